@@ -1,0 +1,8 @@
+// Every GDI object the layer hands out (bitmaps, fonts, brushes) starts with
+// this header, so DeleteObject can release any of them without knowing its kind.
+#pragma once
+
+struct GdiObjectHeader {
+    // Frees the object; null for stock objects, which are never freed.
+    void (*destroy)(void* object);
+};

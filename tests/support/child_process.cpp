@@ -1,0 +1,138 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
+    std::map<std::string, std::string> entries;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        entries[entry.substr(0, entry.find('='))] = entry;
+    }
+    for (const auto& entry : overrides)
+        entries[entry.substr(0, entry.find('='))] = entry;
+    std::vector<std::string> merged;
+    for (auto& [name, entry] : entries)
+        merged.push_back(entry);
+    return merged;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (auto& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+} // namespace
+
+ChildProcess spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!options.stdoutPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, options.stdoutPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!options.stderrPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, options.stderrPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = mergedEnvironment(options.environment);
+    auto argp = pointers(args);
+    auto envp = pointers(env);
+    ChildProcess child;
+    int rc = posix_spawnp(&child.pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
+    return child;
+}
+
+std::optional<int> waitForExit(ChildProcess& child, std::chrono::milliseconds timeout) {
+    if (child.pid <= 0)
+        return std::nullopt;
+    std::optional<int> result;
+    waitUntil(
+        [&] {
+            int status = 0;
+            pid_t r = waitpid(child.pid, &status, WNOHANG);
+            if (r == child.pid) {
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                child.pid = -1;
+                return true;
+            }
+            return r < 0;
+        },
+        timeout);
+    return result;
+}
+
+bool isRunning(const ChildProcess& child) {
+    if (child.pid <= 0)
+        return false;
+    int status = 0;
+    return waitpid(child.pid, &status, WNOHANG) == 0;
+}
+
+void killProcess(ChildProcess& child, int signal) {
+    if (child.pid > 0)
+        kill(child.pid, signal);
+}
+
+void stopProcess(ChildProcess& child) {
+    if (child.pid <= 0)
+        return;
+    kill(child.pid, SIGKILL);
+    waitForExit(child, std::chrono::seconds(10));
+}
+
+int runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+               std::string* output, const SpawnOptions& options) {
+    SpawnOptions withOutput = options;
+    char path[] = "/tmp/intro-test-outputXXXXXX";
+    int fd = -1;
+    if (output) {
+        fd = mkstemp(path);
+        withOutput.stdoutPath = path;
+    }
+    ChildProcess child = spawnProcess(argv, withOutput);
+    auto code = waitForExit(child, timeout);
+    if (!code)
+        stopProcess(child);
+    if (output) {
+        *output = readFile(path);
+        close(fd);
+        unlink(path);
+    }
+    return code ? *code : -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace testing_support

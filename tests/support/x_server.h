@@ -1,0 +1,29 @@
+// X servers for tests: a private Xvfb (or an Xorg with the dummy video
+// driver, which switches modes for real), and openbox as window manager.
+#pragma once
+
+#include "child_process.h"
+
+#include <string>
+
+namespace testing_support {
+
+struct XServer {
+    ChildProcess process;
+    std::string display; // ":N", empty when the server did not start
+    std::string configDirectory;
+};
+
+// Xvfb with -noreset (keeps xset settings when the last client leaves).
+XServer startXvfb(int width = 1024, int height = 768, int depth = 24);
+
+// Xorg with the dummy driver offering 1024x768 (started in) and 800x600 at 60 Hz.
+// Needs root; `whyNot` says why it could not start.
+XServer startDummyXorg(std::string* whyNot);
+
+void stopXServer(XServer& server);
+
+// openbox on the given display; returns once it manages the root window.
+ChildProcess startOpenbox(const std::string& display);
+
+} // namespace testing_support
