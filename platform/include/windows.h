@@ -16,7 +16,9 @@
 /* ---- Calling conventions and simple macros ---- */
 #define WINAPI
 #define CALLBACK
+#ifndef APIENTRY
 #define APIENTRY
+#endif
 #define TRUE 1
 #define FALSE 0
 
@@ -517,7 +519,7 @@ static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD");
 
 /* ---- Process, module and clock (KERNEL32) ---- */
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
-void WINAPI ExitProcess(UINT exitCode);
+__attribute__((noreturn)) void WINAPI ExitProcess(UINT exitCode);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
 DWORD WINAPI GetTickCount(void);

@@ -1,0 +1,17 @@
+// The screen's GLX framebuffer configs, read once, in pixel format order
+// (format n is configs()[n - 1]).
+#pragma once
+
+#include "gl/pixel_format_score.h"
+
+#include <GL/glx.h>
+
+#include <vector>
+
+struct FramebufferConfigs {
+    std::vector<GLXFBConfig> handles;
+    std::vector<FramebufferConfigRecord> records;
+};
+
+// Ends the process with a clear message when the server offers no GLX.
+const FramebufferConfigs& framebufferConfigs();

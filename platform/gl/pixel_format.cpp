@@ -1,0 +1,114 @@
+#include "gl/framebuffer_configs.h"
+#include "window/device_context.h"
+#include "x11/x11_connection.h"
+
+#include <algorithm>
+
+namespace {
+
+unsigned long visualOf(Window xwindow) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x11Display(), xwindow, &attributes))
+        return 0;
+    return XVisualIDFromVisual(attributes.visual);
+}
+
+// GL draws into a child window of the config's visual when the window's own
+// visual differs (X fixes a window's visual when it is made, Windows later).
+Window makeGlChild(HWND window, GLXFBConfig config) {
+    Display* x = x11Display();
+    XVisualInfo* visual = glXGetVisualFromFBConfig(x, config);
+    if (!visual)
+        return 0;
+    XSetWindowAttributes attributes;
+    attributes.colormap = XCreateColormap(x, window->xwindow, visual->visual, AllocNone);
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    // Input goes on to the parent window; only exposure is the child's own.
+    attributes.event_mask = ExposureMask;
+    const unsigned width = static_cast<unsigned>(
+        std::max(1, static_cast<int>(window->client.right - window->client.left)));
+    const unsigned height = static_cast<unsigned>(
+        std::max(1, static_cast<int>(window->client.bottom - window->client.top)));
+    Window child = XCreateWindow(x, window->xwindow, 0, 0, width, height, 0, visual->depth,
+                                 InputOutput, visual->visual,
+                                 CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask,
+                                 &attributes);
+    XFree(visual);
+    if (window->visible)
+        XMapWindow(x, child);
+    return child;
+}
+
+void describeInto(const FramebufferConfigRecord& record, PIXELFORMATDESCRIPTOR* out) {
+    *out = PIXELFORMATDESCRIPTOR{};
+    out->nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    out->nVersion = 1;
+    out->dwFlags = PFD_SUPPORT_OPENGL | (record.drawsToWindow ? PFD_DRAW_TO_WINDOW : 0) |
+                   (record.doubleBuffered ? PFD_DOUBLEBUFFER : 0) |
+                   (record.stereo ? PFD_STEREO : 0);
+    out->iPixelType = record.rgba ? PFD_TYPE_RGBA : PFD_TYPE_COLORINDEX;
+    out->cColorBits = static_cast<BYTE>(record.redBits + record.greenBits + record.blueBits);
+    out->cRedBits = static_cast<BYTE>(record.redBits);
+    out->cGreenBits = static_cast<BYTE>(record.greenBits);
+    out->cBlueBits = static_cast<BYTE>(record.blueBits);
+    out->cAlphaBits = static_cast<BYTE>(record.alphaBits);
+    out->cAccumBits = static_cast<BYTE>(record.accumBits);
+    out->cDepthBits = static_cast<BYTE>(record.depthBits);
+    out->cStencilBits = static_cast<BYTE>(record.stencilBits);
+    out->iLayerType = PFD_MAIN_PLANE;
+}
+
+} // namespace
+
+extern "C" int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request) {
+    if (!deviceContext || !request)
+        return 0;
+    const FramebufferConfigs& configs = framebufferConfigs();
+    PixelFormatRequest wanted;
+    wanted.doubleBuffered = (request->dwFlags & PFD_DOUBLEBUFFER) != 0;
+    wanted.rgba = request->iPixelType == PFD_TYPE_RGBA;
+    wanted.colorBits = request->cColorBits;
+    wanted.alphaBits = request->cAlphaBits;
+    wanted.depthBits = request->cDepthBits;
+    wanted.stencilBits = request->cStencilBits;
+    const int index = choosePixelFormatIndex(wanted, configs.records,
+                                             DefaultDepth(x11Display(), x11Screen()),
+                                             visualOf(deviceContext->drawable));
+    if (index < 0)
+        platformFatal("the X server offers no double-buffered RGBA OpenGL format for windows "
+                      "of the screen's depth");
+    return index + 1;
+}
+
+extern "C" BOOL WINAPI SetPixelFormat(HDC deviceContext, int format,
+                                      const PIXELFORMATDESCRIPTOR*) {
+    const FramebufferConfigs& configs = framebufferConfigs();
+    if (!deviceContext || !isLiveWindow(deviceContext->window) || deviceContext->pixelFormat ||
+        format < 1 || format > static_cast<int>(configs.handles.size()))
+        return FALSE;
+    HWND window = deviceContext->window;
+    GLXFBConfig config = configs.handles[static_cast<size_t>(format - 1)];
+    if (configs.records[static_cast<size_t>(format - 1)].visualId != visualOf(window->xwindow)) {
+        window->glWindow = makeGlChild(window, config);
+        if (!window->glWindow)
+            return FALSE;
+        registerXWindow(window->glWindow, window);
+        deviceContext->drawable = window->glWindow;
+    }
+    deviceContext->pixelFormat = format;
+    deviceContext->config = config;
+    XFlush(x11Display());
+    return TRUE;
+}
+
+extern "C" int WINAPI DescribePixelFormat(HDC, int format, UINT size,
+                                          PIXELFORMATDESCRIPTOR* description) {
+    const FramebufferConfigs& configs = framebufferConfigs();
+    const int count = static_cast<int>(configs.records.size());
+    if (format < 1 || format > count)
+        return 0;
+    if (description && size >= sizeof(PIXELFORMATDESCRIPTOR))
+        describeInto(configs.records[static_cast<size_t>(format - 1)], description);
+    return count;
+}

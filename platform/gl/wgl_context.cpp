@@ -1,0 +1,106 @@
+#include "window/device_context.h"
+#include "x11/x11_connection.h"
+
+#include <cstring>
+
+struct HGLRC__ {
+    GLXContext context;
+};
+
+namespace {
+
+HGLRC currentContext = nullptr;
+HDC currentDeviceContext = nullptr;
+
+bool hasGlxExtension(const char* name) {
+    const char* extensions = glXQueryExtensionsString(x11Display(), x11Screen());
+    if (!extensions)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* p = extensions; (p = std::strstr(p, name)) != nullptr; p += length)
+        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
+            return true;
+    return false;
+}
+
+// wglSwapIntervalEXT over whichever GLX swap control the server has.
+BOOL WINAPI swapIntervalExt(int interval) {
+    if (!currentDeviceContext || interval < 0)
+        return FALSE;
+    Display* x = x11Display();
+    if (hasGlxExtension("GLX_EXT_swap_control")) {
+        auto set = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+        if (set) {
+            set(x, currentDeviceContext->drawable, interval);
+            return TRUE;
+        }
+    }
+    if (hasGlxExtension("GLX_MESA_swap_control")) {
+        auto set = reinterpret_cast<int (*)(unsigned)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+        if (set)
+            return set(static_cast<unsigned>(interval)) == 0 ? TRUE : FALSE;
+    }
+    if (hasGlxExtension("GLX_SGI_swap_control") && interval > 0) {
+        auto set = reinterpret_cast<int (*)(int)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalSGI")));
+        if (set)
+            return set(interval) == 0 ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+extern "C" HGLRC WINAPI wglCreateContext(HDC deviceContext) {
+    if (!deviceContext || !deviceContext->config)
+        return nullptr;
+    GLXContext context =
+        glXCreateNewContext(x11Display(), deviceContext->config, GLX_RGBA_TYPE, nullptr, True);
+    if (!context)
+        platformFatal("cannot create an OpenGL rendering context");
+    return new HGLRC__{context};
+}
+
+extern "C" BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
+    Display* x = x11Display();
+    if (!context) {
+        glXMakeCurrent(x, None, nullptr);
+        currentContext = nullptr;
+        currentDeviceContext = nullptr;
+        return TRUE;
+    }
+    if (!deviceContext || !deviceContext->config)
+        return FALSE;
+    if (!glXMakeCurrent(x, deviceContext->drawable, context->context))
+        return FALSE;
+    currentContext = context;
+    currentDeviceContext = deviceContext;
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI wglDeleteContext(HGLRC context) {
+    if (!context)
+        return FALSE;
+    if (context == currentContext)
+        wglMakeCurrent(nullptr, nullptr);
+    glXDestroyContext(x11Display(), context->context);
+    delete context;
+    return TRUE;
+}
+
+extern "C" PROC WINAPI wglGetProcAddress(LPCSTR name) {
+    if (!name || !currentContext)
+        return nullptr;
+    if (std::strcmp(name, "wglSwapIntervalEXT") == 0)
+        return reinterpret_cast<PROC>(reinterpret_cast<void (*)()>(swapIntervalExt));
+    return reinterpret_cast<PROC>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+extern "C" BOOL WINAPI SwapBuffers(HDC deviceContext) {
+    if (!deviceContext || !deviceContext->config)
+        return FALSE;
+    glXSwapBuffers(x11Display(), deviceContext->drawable);
+    return TRUE;
+}

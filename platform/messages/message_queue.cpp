@@ -1,0 +1,193 @@
+#include "messages/message_queue.h"
+
+#include "messages/x11_events.h"
+#include "window/window_record.h"
+#include "x11/x11_connection.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+// One queue for the one thread. Posted messages come first and in order, then
+// the quit request, then what came from the X server, then paint requests.
+namespace {
+
+std::deque<MSG> posted;
+std::deque<MSG> input;
+bool quitRequested = false;
+int quitCode = 0;
+std::vector<QueueTimer> timers;
+
+DWORD messageTime() { return GetTickCount(); }
+
+MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg;
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = messageTime();
+    msg.pt = {0, 0};
+    return msg;
+}
+
+bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
+    if (window && msg.hwnd != window && !isDescendant(window, msg.hwnd))
+        return false;
+    if (filterMin == 0 && filterMax == 0)
+        return true;
+    return msg.message >= filterMin && msg.message <= filterMax;
+}
+
+bool takeFrom(std::deque<MSG>& queue, MSG* out, HWND window, UINT filterMin, UINT filterMax,
+              bool remove) {
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!matches(*it, window, filterMin, filterMax))
+            continue;
+        *out = *it;
+        if (remove)
+            queue.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void drainXEvents() {
+    Display* x = x11Display();
+    while (XPending(x)) {
+        XEvent event;
+        XNextEvent(x, &event);
+        translateXEvent(event);
+    }
+}
+
+void runDueTimers() {
+    for (const QueueTimer& timer : timers)
+        if (timer.millisecondsUntilDue() == 0)
+            timer.run();
+}
+
+int waitTimeout() {
+    long timeout = -1;
+    for (const QueueTimer& timer : timers) {
+        long due = timer.millisecondsUntilDue();
+        if (due >= 0 && (timeout < 0 || due < timeout))
+            timeout = due;
+    }
+    return static_cast<int>(timeout);
+}
+
+HWND windowNeedingPaint(HWND filter) {
+    std::vector<HWND> pending(topLevelWindows().begin(), topLevelWindows().end());
+    while (!pending.empty()) {
+        HWND w = pending.back();
+        pending.pop_back();
+        if (!isLiveWindow(w) || !w->visible)
+            continue;
+        if (w->needsPaint && (!filter || isDescendant(filter, w)))
+            return w;
+        pending.insert(pending.end(), w->children.begin(), w->children.end());
+    }
+    return nullptr;
+}
+
+bool peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
+    if (takeFrom(posted, msg, window, filterMin, filterMax, remove))
+        return true;
+    if (quitRequested && matches(makeMessage(nullptr, WM_QUIT, 0, 0), nullptr, filterMin,
+                                 filterMax)) {
+        *msg = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0);
+        if (remove)
+            quitRequested = false;
+        return true;
+    }
+    runDueTimers();
+    drainXEvents();
+    if (takeFrom(posted, msg, window, filterMin, filterMax, remove))
+        return true;
+    if (takeFrom(input, msg, window, filterMin, filterMax, remove))
+        return true;
+    // WM_PAINT stays due until the window is validated.
+    if (matches(makeMessage(nullptr, WM_PAINT, 0, 0), nullptr, filterMin, filterMax)) {
+        if (HWND dirty = windowNeedingPaint(window)) {
+            *msg = makeMessage(dirty, WM_PAINT, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void queueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    input.push_back(makeMessage(window, message, wParam, lParam));
+}
+
+void purgeMessagesFor(HWND window) {
+    auto forWindow = [window](const MSG& msg) { return msg.hwnd == window; };
+    posted.erase(std::remove_if(posted.begin(), posted.end(), forWindow), posted.end());
+    input.erase(std::remove_if(input.begin(), input.end(), forWindow), input.end());
+}
+
+void addQueueTimer(QueueTimer timer) { timers.push_back(timer); }
+
+extern "C" BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
+                                    UINT removeFlags) {
+    if (!msg)
+        return FALSE;
+    return peek(msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+extern "C" BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
+    if (!msg)
+        return -1;
+    Display* x = x11Display();
+    while (!peek(msg, window, filterMin, filterMax, true)) {
+        // Nothing queued: sleep on the X connection (or until a timer is due).
+        XFlush(x);
+        if (XPending(x))
+            continue;
+        struct pollfd p = {ConnectionNumber(x), POLLIN, 0};
+        poll(&p, 1, waitTimeout());
+    }
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window && !isLiveWindow(window))
+        return FALSE;
+    posted.push_back(makeMessage(window, message, wParam, lParam));
+    return TRUE;
+}
+
+extern "C" void WINAPI PostQuitMessage(int exitCode) {
+    quitRequested = true;
+    quitCode = exitCode;
+}
+
+extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!isLiveWindow(window))
+        return 0;
+    return window->proc(window, message, wParam, lParam);
+}
+
+extern "C" LRESULT WINAPI DispatchMessageA(const MSG* msg) {
+    // A message for no window (WM_QUIT, a thread message) goes nowhere.
+    if (!msg || !isLiveWindow(msg->hwnd))
+        return 0;
+    return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
+    const int character = characterForKeyMessage((msg->lParam >> 16) & 0xFF);
+    if (!character)
+        return FALSE;
+    const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    posted.push_back(
+        makeMessage(msg->hwnd, charMessage, static_cast<WPARAM>(character), msg->lParam));
+    return TRUE;
+}

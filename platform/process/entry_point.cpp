@@ -1,0 +1,17 @@
+// The process entry on Linux: hands over to the program's WinMain, as the
+// Windows loader does.
+int runDisplayModeGuardIfAsked(int argc, char** argv);
+#include "process/exit_hooks.h"
+
+#include <windows.h>
+
+int main(int argc, char** argv) {
+    // The display-mode guard is this same executable started by the layer.
+    int guardExit = runDisplayModeGuardIfAsked(argc, argv);
+    if (guardExit >= 0)
+        return guardExit;
+    char emptyCommandLine[] = "";
+    int code = WinMain(GetModuleHandleA(nullptr), nullptr, emptyCommandLine, SW_SHOWNORMAL);
+    runExitHooks();
+    return code;
+}

@@ -1,0 +1,7 @@
+// The pointer shown over our windows: the class cursor, or none while the
+// ShowCursor display counter is below zero.
+#pragma once
+
+#include "window/window_record.h"
+
+void applyWindowCursor(HWND window);

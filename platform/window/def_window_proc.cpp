@@ -1,0 +1,96 @@
+#include "window/monitor_power.h"
+#include "window/window_manager_hints.h"
+#include "window/window_record.h"
+#include "x11/x11_connection.h"
+
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void eraseBackground(HWND window) {
+    const HBRUSH brush = window->windowClass ? window->windowClass->background : nullptr;
+    if (!brush || !window->xwindow)
+        return;
+    Display* x = x11Display();
+    GC gc = XCreateGC(x, window->xwindow, 0, nullptr);
+    XSetForeground(x, gc, brushColour(brush));
+    XFillRectangle(x, window->xwindow, gc, 0, 0,
+                   static_cast<unsigned>(window->client.right - window->client.left),
+                   static_cast<unsigned>(window->client.bottom - window->client.top));
+    XFreeGC(x, gc);
+}
+
+LRESULT systemCommand(HWND window, WPARAM command, LPARAM lParam) {
+    Display* x = x11Display();
+    switch (command & 0xFFF0) {
+    case SC_CLOSE:
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        break;
+    case SC_MINIMIZE:
+        ShowWindow(window, SW_MINIMIZE);
+        break;
+    case SC_SCREENSAVE:
+        XActivateScreenSaver(x);
+        XFlush(x);
+        break;
+    case SC_MONITORPOWER:
+        setMonitorPower(static_cast<int>(lParam));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!isLiveWindow(window))
+        return 0;
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_SYSCOMMAND:
+        return systemCommand(window, wParam, lParam);
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the top-level window, with or without a window manager.
+        if (wParam == VK_F4 && (lParam & (1 << 29)))
+            SendMessageA(topLevelOf(window), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_PAINT:
+        SendMessageA(window, WM_ERASEBKGND, 0, 0);
+        ValidateRect(window, nullptr);
+        return 0;
+    case WM_ERASEBKGND:
+        eraseBackground(window);
+        return 1;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !isDescendant(window, GetFocus()))
+            SetFocus(window);
+        return 0;
+    case WM_SETTEXT: {
+        window->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        if (!window->parent) {
+            setWindowTitle(window);
+        } else {
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        if (wParam == 0 || !lParam)
+            return 0;
+        const size_t n = std::min(window->text.size(), static_cast<size_t>(wParam - 1));
+        std::memcpy(reinterpret_cast<char*>(lParam), window->text.data(), n);
+        reinterpret_cast<char*>(lParam)[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(window->text.size());
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,53 @@
+#include "window/system_metrics.h"
+
+#include "window/window_record.h"
+#include "x11/x11_connection.h"
+
+FrameInsets frameInsetsFor(DWORD style) {
+    if (style & WS_CHILD)
+        return {0, 0, 0, 0};
+    int frameX = 0, frameY = 0;
+    if (style & (WS_DLGFRAME | WS_THICKFRAME)) {
+        frameX = dialogFrameWidth;
+        frameY = dialogFrameHeight;
+    } else if (style & WS_BORDER) {
+        frameX = borderWidth;
+        frameY = borderWidth;
+    }
+    const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
+    return {frameX, frameY + caption, frameX, frameY};
+}
+
+void placeWindowRects(HWND__& window, int x, int y, int width, int height) {
+    window.rect = {x, y, x + width, y + height};
+    const FrameInsets insets = frameInsetsFor(window.style);
+    window.client = {x + insets.left, y + insets.top, x + width - insets.right,
+                     y + height - insets.bottom};
+    if (window.client.right < window.client.left)
+        window.client.right = window.client.left;
+    if (window.client.bottom < window.client.top)
+        window.client.bottom = window.client.top;
+}
+
+extern "C" int WINAPI GetSystemMetrics(int index) {
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+        // Asked of the server each time: a display mode change resizes the screen.
+        XWindowAttributes root;
+        XGetWindowAttributes(x11Display(), x11Root(), &root);
+        return index == SM_CXSCREEN ? root.width : root.height;
+    }
+    case SM_CYCAPTION:
+        return captionHeight;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return borderWidth;
+    case SM_CXDLGFRAME:
+        return dialogFrameWidth;
+    case SM_CYDLGFRAME:
+        return dialogFrameHeight;
+    default:
+        return 0;
+    }
+}

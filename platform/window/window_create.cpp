@@ -1,0 +1,126 @@
+#include "messages/message_queue.h"
+#include "window/cursor.h"
+#include "window/system_metrics.h"
+#include "window/window_manager_hints.h"
+#include "window/window_record.h"
+#include "x11/x11_connection.h"
+
+#include <algorithm>
+
+namespace {
+
+HWND__ desktopWindow;
+
+long eventMaskFor(const HWND__& window) {
+    long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+    // Keys go to the top-level; the layer hands them to the focused child.
+    if (!window.parent)
+        mask |= KeyPressMask | KeyReleaseMask | FocusChangeMask;
+    return mask;
+}
+
+Window createXWindow(HWND__& window) {
+    Display* x = x11Display();
+    XSetWindowAttributes attributes;
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.event_mask = eventMaskFor(window);
+    attributes.bit_gravity = NorthWestGravity;
+    const unsigned long mask = CWBackPixmap | CWBorderPixel | CWEventMask | CWBitGravity;
+    const int width = std::max(1, static_cast<int>(window.client.right - window.client.left));
+    const int height = std::max(1, static_cast<int>(window.client.bottom - window.client.top));
+    if (window.parent) {
+        return XCreateWindow(x, window.parent->xwindow, window.rect.left, window.rect.top,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                             CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
+    }
+    // Top-levels go where their outer frame was asked for; the window manager
+    // puts its frame there (north-west gravity).
+    return XCreateWindow(x, x11Root(), window.rect.left, window.rect.top,
+                         static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                         CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
+}
+
+void destroyRecord(HWND window);
+
+} // namespace
+
+extern "C" HWND WINAPI GetDesktopWindow(void) { return &desktopWindow; }
+
+extern "C" HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName,
+                                       DWORD style, int x, int y, int width, int height,
+                                       HWND parent, HMENU menu, HINSTANCE, LPVOID param) {
+    const WindowClassRecord* windowClass =
+        IS_INTRESOURCE(className) ? nullptr : findWindowClass(className);
+    if (!windowClass)
+        return nullptr;
+    if (parent == &desktopWindow)
+        parent = nullptr;
+    if ((style & WS_CHILD) && !isLiveWindow(parent))
+        return nullptr;
+
+    HWND window = new HWND__;
+    window->windowClass = windowClass;
+    window->proc = windowClass->proc;
+    window->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+    window->exStyle = exStyle;
+    window->parent = (style & WS_CHILD) ? parent : nullptr;
+    window->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
+    window->text = windowName ? windowName : "";
+    placeWindowRects(*window, x, y, width, height);
+    window->xwindow = createXWindow(*window);
+    registerXWindow(window->xwindow, window);
+    if (window->parent) {
+        window->parent->children.push_back(window);
+    } else {
+        setWindowManagerHints(window);
+        applyWindowCursor(window);
+    }
+
+    // lParam carries the creation parameter itself; nothing in the layer needs more.
+    if (window->proc(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    if (style & WS_VISIBLE)
+        ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+namespace {
+
+void destroyRecord(HWND window) {
+    window->destroying = true;
+    window->proc(window, WM_DESTROY, 0, 0);
+    // Children go after their parent has heard WM_DESTROY, as on Windows.
+    std::vector<HWND> children = window->children;
+    for (HWND child : children)
+        if (isLiveWindow(child))
+            destroyRecord(child);
+    window->proc(window, WM_NCDESTROY, 0, 0);
+    if (window->parent) {
+        auto& siblings = window->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    }
+    purgeMessagesFor(window);
+    if (GetFocus() == window)
+        SetFocus(nullptr);
+    if (window->glWindow)
+        forgetXWindow(window->glWindow);
+    forgetXWindow(window->xwindow);
+    delete window;
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI DestroyWindow(HWND window) {
+    if (!isLiveWindow(window) || window->destroying)
+        return FALSE;
+    Window xwindow = window->xwindow;
+    destroyRecord(window);
+    // One X request takes the X subwindows with it.
+    XDestroyWindow(x11Display(), xwindow);
+    XFlush(x11Display());
+    return TRUE;
+}

@@ -1,0 +1,58 @@
+// What the layer keeps for each window handle it hands out.
+#pragma once
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+struct WindowClassRecord;
+
+struct HWND__ {
+    Window xwindow = 0;  // the client area; 0 for the desktop
+    Window glWindow = 0; // a child with the GL visual, when it differs from ours
+    HWND parent = nullptr;
+    std::vector<HWND> children;
+    const WindowClassRecord* windowClass = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int id = 0; // control id of a child window
+    std::string text;
+    RECT rect = {0, 0, 0, 0};   // outer rectangle: screen for top-levels, parent client otherwise
+    RECT client = {0, 0, 0, 0}; // client area in the same coordinates
+    bool visible = false;
+    bool needsPaint = false;
+    bool destroying = false;
+    HDC dc = nullptr;
+    // State of the window's own class (dialog, button), owned by that class.
+    void* classData = nullptr;
+    LONG_PTR userData = 0;
+};
+
+struct WindowClassRecord {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+};
+
+// Live windows only: handles of destroyed windows are never dereferenced.
+bool isLiveWindow(HWND window);
+HWND windowFromXWindow(Window xwindow);
+void registerXWindow(Window xwindow, HWND window);
+void forgetXWindow(Window xwindow);
+const std::vector<HWND>& topLevelWindows();
+
+HWND topLevelOf(HWND window);
+bool isDescendant(HWND ancestor, HWND window);
+
+const WindowClassRecord* findWindowClass(const char* name);
+// Registers a class of the layer's own (dialogs, buttons).
+void registerInternalClass(const char* name, WNDPROC proc, HBRUSH background);
+
+unsigned long brushColour(HBRUSH brush);
