@@ -1,6 +1,7 @@
 #include "messages/message_queue.h"
 #include "window/cursor.h"
 #include "window/system_metrics.h"
+#include "window/window_lifecycle.h"
 #include "window/window_manager_hints.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
@@ -92,6 +93,8 @@ namespace {
 
 void destroyRecord(HWND window) {
     window->destroying = true;
+    if (!window->parent && window->visible)
+        topLevelWindowGone(window);
     window->proc(window, WM_DESTROY, 0, 0);
     // Children go after their parent has heard WM_DESTROY, as on Windows.
     std::vector<HWND> children = window->children;

@@ -1,5 +1,6 @@
 #include "window/device_context.h"
 #include "window/system_metrics.h"
+#include "window/window_lifecycle.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
@@ -51,6 +52,8 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
             window->visible = false;
             window->style &= ~static_cast<DWORD>(WS_VISIBLE);
             window->proc(window, WM_SHOWWINDOW, FALSE, 0);
+            if (!window->parent)
+                topLevelWindowGone(window);
             if (window->parent)
                 XUnmapWindow(x, window->xwindow);
             else
@@ -72,8 +75,10 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
             if (window->glWindow)
                 XMapWindow(x, window->glWindow);
             window->needsPaint = true;
-            if (!window->parent)
+            if (!window->parent) {
                 waitUntilMapped(window->xwindow);
+                topLevelWindowShown(window);
+            }
             XFlush(x);
         }
         break;
