@@ -27,9 +27,10 @@ long scorePixelFormat(const PixelFormatRequest& request, const FramebufferConfig
     const int wantedColour = std::min(request.colorBits, 24);
     score -= perMissingColourBit * shortfall(wantedColour, colourBits);
     score -= 1000 * shortfall(request.stencilBits, config.stencilBits);
-    // Beyond the request, less is better: no multisampling, accumulation or stereo.
+    // A config the implementation itself marks slow is a last resort.
     if (config.slow)
-        score -= 5000;
+        score -= 500000;
+    // Beyond the request, less is better: no multisampling, accumulation or stereo.
     if (config.samples > 0)
         score -= 3000;
     if (config.stereo)
