@@ -1,0 +1,101 @@
+#include "display_mode/display_configuration.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+bool operator==(const CrtcSetting& a, const CrtcSetting& b) {
+    return a.crtc == b.crtc && a.mode == b.mode && a.x == b.x && a.y == b.y &&
+           a.rotation == b.rotation && a.outputs == b.outputs;
+}
+
+bool operator==(const ScreenSize& a, const ScreenSize& b) {
+    return a.width == b.width && a.height == b.height && a.widthMm == b.widthMm &&
+           a.heightMm == b.heightMm;
+}
+
+std::string encodeConfiguration(const DisplayConfiguration& configuration) {
+    const CrtcSetting& crtc = configuration.crtc;
+    const ScreenSize& screen = configuration.screen;
+    std::string text = std::to_string(crtc.crtc) + ' ' + std::to_string(crtc.mode) + ' ' +
+                       std::to_string(crtc.x) + ' ' + std::to_string(crtc.y) + ' ' +
+                       std::to_string(crtc.rotation) + ' ' + std::to_string(screen.width) + ' ' +
+                       std::to_string(screen.height) + ' ' + std::to_string(screen.widthMm) + ' ' +
+                       std::to_string(screen.heightMm);
+    for (unsigned long output : crtc.outputs)
+        text += ' ' + std::to_string(output);
+    return text;
+}
+
+namespace {
+
+// Reads one decimal number followed by a space or the end; no sign unless `signedValue`.
+bool readNumber(const char*& cursor, bool signedValue, long long* value) {
+    if (!(*cursor >= '0' && *cursor <= '9') && !(signedValue && *cursor == '-'))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    *value = std::strtoll(cursor, &end, 10);
+    if (errno != 0 || end == cursor || (*end != ' ' && *end != '\0'))
+        return false;
+    cursor = *end == ' ' ? end + 1 : end;
+    return *end == '\0' || *cursor != '\0';
+}
+
+bool readInt(const char*& cursor, bool signedValue, int* value) {
+    long long number = 0;
+    if (!readNumber(cursor, signedValue, &number) || number < INT_MIN || number > INT_MAX)
+        return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
+bool readId(const char*& cursor, unsigned long* value) {
+    long long number = 0;
+    // X ids have 29 bits.
+    if (!readNumber(cursor, false, &number) || number <= 0 || number > 0x1fffffff)
+        return false;
+    *value = static_cast<unsigned long>(number);
+    return true;
+}
+
+} // namespace
+
+bool decodeConfiguration(const std::string& text, DisplayConfiguration* configuration) {
+    DisplayConfiguration decoded;
+    CrtcSetting& crtc = decoded.crtc;
+    ScreenSize& screen = decoded.screen;
+    const char* cursor = text.c_str();
+    int rotation = 0;
+    if (!readId(cursor, &crtc.crtc) || !readId(cursor, &crtc.mode) ||
+        !readInt(cursor, true, &crtc.x) || !readInt(cursor, true, &crtc.y) ||
+        !readInt(cursor, false, &rotation) || !readInt(cursor, false, &screen.width) ||
+        !readInt(cursor, false, &screen.height) || !readInt(cursor, false, &screen.widthMm) ||
+        !readInt(cursor, false, &screen.heightMm))
+        return false;
+    if (rotation <= 0 || rotation > 0xffff || screen.width <= 0 || screen.height <= 0)
+        return false;
+    crtc.rotation = static_cast<unsigned int>(rotation);
+    while (*cursor != '\0') {
+        unsigned long output = 0;
+        if (!readId(cursor, &output))
+            return false;
+        crtc.outputs.push_back(output);
+    }
+    if (crtc.outputs.empty())
+        return false;
+    *configuration = decoded;
+    return true;
+}
+
+ScreenSize scaledScreenSize(const ScreenSize& reference, int width, int height) {
+    auto scale = [](int millimetres, int pixels, int newPixels) {
+        if (pixels <= 0 || millimetres <= 0)
+            return 1;
+        const long rounded = std::lround(static_cast<double>(millimetres) * newPixels / pixels);
+        return rounded < 1 ? 1 : static_cast<int>(rounded);
+    };
+    return {width, height, scale(reference.widthMm, reference.width, width),
+            scale(reference.heightMm, reference.height, height)};
+}

@@ -1,0 +1,43 @@
+// What a display mode change alters and a restore puts back: one CRTC and the
+// screen size. Plain data (X ids as numbers), so the guard can get it as text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CrtcSetting {
+    unsigned long crtc = 0;
+    unsigned long mode = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int rotation = 1; // RR_Rotate_0
+    std::vector<unsigned long> outputs;
+};
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+    int widthMm = 0;
+    int heightMm = 0;
+};
+
+struct DisplayConfiguration {
+    CrtcSetting crtc;
+    ScreenSize screen;
+};
+
+bool operator==(const CrtcSetting& a, const CrtcSetting& b);
+bool operator==(const ScreenSize& a, const ScreenSize& b);
+inline bool operator!=(const ScreenSize& a, const ScreenSize& b) {
+    return !(a == b);
+}
+
+// One line of numbers: crtc mode x y rotation width height widthMm heightMm output...
+std::string encodeConfiguration(const DisplayConfiguration& configuration);
+// False for anything that is not exactly such a line, with at least one output and
+// a positive screen size; the guard must not act on a garbled configuration.
+bool decodeConfiguration(const std::string& text, DisplayConfiguration* configuration);
+
+// The physical size that keeps the density of `reference` at `width` x `height`
+// pixels; at least 1 mm, which the server insists on.
+ScreenSize scaledScreenSize(const ScreenSize& reference, int width, int height);

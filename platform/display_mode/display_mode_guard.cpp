@@ -1,0 +1,133 @@
+#include "display_mode/display_mode_guard.h"
+
+#include "display_mode/display_configuration.h"
+#include "display_mode/guard_protocol.h"
+#include "display_mode/randr_configuration.h"
+
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void ignoreGroupSignals() {
+    sigset_t groupSignals;
+    sigemptyset(&groupSignals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        ::signal(signal, SIG_IGN);
+        sigaddset(&groupSignals, signal);
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    sigprocmask(SIG_UNBLOCK, &groupSignals, nullptr);
+}
+
+// Whatever the program had open that did not carry close-on-exec.
+void closeInheritedFiles(int keep) {
+    DIR* directory = opendir("/proc/self/fd");
+    if (!directory)
+        return;
+    const int own = dirfd(directory);
+    while (dirent* entry = readdir(directory)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || end == entry->d_name)
+            continue;
+        if (fd > 2 && fd != keep && fd != own)
+            close(static_cast<int>(fd));
+    }
+    closedir(directory);
+}
+
+// Once the X server is gone there is nothing left to restore.
+int serverGone(Display*) {
+    _exit(0);
+}
+
+// Errors outside the trapped requests are not worth ending the guard over.
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+enum class Wake { ProgramGone, StandDown };
+
+Wake waitForProgram(Display* display, int programSocket) {
+    struct pollfd watched[2] = {{programSocket, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+    while (true) {
+        if (poll(watched, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return Wake::ProgramGone;
+        }
+        if (watched[0].revents) {
+            char byte = 0;
+            const ssize_t got = recv(programSocket, &byte, 1, 0);
+            if (got == 1 && byte == guardStandDown)
+                return Wake::StandDown;
+            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+                return Wake::ProgramGone;
+        }
+        if (watched[1].revents) {
+            // Reading notices a closed connection (the handler then exits); nothing
+            // was selected, so any event is dropped.
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+        }
+    }
+}
+
+int runGuard(int argc, char** argv) {
+    ignoreGroupSignals();
+    if (argc != 5) {
+        std::fprintf(stderr, "display-mode-guard: wrong arguments\n");
+        return 2;
+    }
+    char* end = nullptr;
+    const long programSocket = std::strtol(argv[3], &end, 10);
+    DisplayConfiguration saved;
+    if (*end != '\0' || end == argv[3] || programSocket < 0 ||
+        !decodeConfiguration(argv[4], &saved)) {
+        std::fprintf(stderr, "display-mode-guard: unreadable arguments\n");
+        return 2;
+    }
+    const int socketFd = static_cast<int>(programSocket);
+    closeInheritedFiles(socketFd);
+
+    Display* display = XOpenDisplay(argv[2]);
+    if (!display) {
+        std::fprintf(stderr, "display-mode-guard: cannot open the X display \"%s\"\n", argv[2]);
+        return 1;
+    }
+    XSetIOErrorHandler(serverGone);
+    XSetErrorHandler(ignoreError);
+    if (send(socketFd, &guardReady, 1, MSG_NOSIGNAL) != 1)
+        return 0; // the program is already gone and would not have changed the mode
+
+    if (waitForProgram(display, socketFd) == Wake::StandDown)
+        return 0;
+    if (configurationIsCurrent(display, saved))
+        return 0;
+    if (!applyConfiguration(display, saved)) {
+        std::fprintf(stderr, "display-mode-guard: the X server refused the saved display mode\n");
+        return 1;
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
+} // namespace
+
+int runDisplayModeGuardIfAsked(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], guardArgument) != 0)
+        return -1;
+    return runGuard(argc, argv);
+}

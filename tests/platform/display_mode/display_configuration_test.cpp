@@ -1,0 +1,65 @@
+#include "display_mode/display_configuration.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DisplayConfiguration sample() {
+    DisplayConfiguration configuration;
+    configuration.crtc = {0x3f, 0x5e, -1024, 16, 2, {0x4e, 0x51}};
+    configuration.screen = {2048, 768, 541, 203};
+    return configuration;
+}
+
+TEST(ConfigurationText, RoundTrips) {
+    DisplayConfiguration decoded;
+    ASSERT_TRUE(decodeConfiguration(encodeConfiguration(sample()), &decoded));
+    EXPECT_EQ(decoded.crtc, sample().crtc);
+    EXPECT_EQ(decoded.screen, sample().screen);
+}
+
+class GarbledConfiguration : public testing::TestWithParam<const char*> {};
+
+TEST_P(GarbledConfiguration, IsRejectedAndLeavesTheOutputAlone) {
+    DisplayConfiguration untouched = sample();
+    EXPECT_FALSE(decodeConfiguration(GetParam(), &untouched));
+    EXPECT_EQ(untouched.crtc, sample().crtc);
+    EXPECT_EQ(untouched.screen, sample().screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GarbledConfiguration,
+    testing::Values("", "63 94 0 0 1 1024 768 270 203", "63 94 0 0 1 1024 768 270 203 ",
+                    "63 94 0 0 1 1024 768 270 203 78 ", "63 94 0 0 1 1024  768 270 203 78",
+                    " 63 94 0 0 1 1024 768 270 203 78", "63 94 0 0 1 1024 768 270 203 78x",
+                    "63 94 0 0 1 1024 768 270 203 -78", "0 94 0 0 1 1024 768 270 203 78",
+                    "63 0 0 0 1 1024 768 270 203 78", "63 94 0 0 0 1024 768 270 203 78",
+                    "63 94 0 0 1 0 768 270 203 78", "63 94 0 0 1 -1024 768 270 203 78",
+                    "63 94 99999999999 0 1 1024 768 270 203 78",
+                    "63 94 0 0 1 1024 768 270 203 99999999999",
+                    "sixty-three 94 0 0 1 1024 768 270 203 78"));
+
+struct ScaleCase {
+    ScreenSize reference;
+    int width, height;
+    ScreenSize expected;
+};
+
+class ScaledScreenSize : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaledScreenSize, KeepsTheDensity) {
+    const ScaleCase& c = GetParam();
+    EXPECT_EQ(scaledScreenSize(c.reference, c.width, c.height), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ScaledScreenSize,
+    testing::Values(ScaleCase{{1024, 768, 270, 203}, 800, 600, {800, 600, 211, 159}},
+                    // Back to the reference size gives the reference back, with no drift.
+                    ScaleCase{{1024, 768, 270, 203}, 1024, 768, {1024, 768, 270, 203}},
+                    ScaleCase{{1024, 768, 270, 203}, 2048, 768, {2048, 768, 540, 203}},
+                    // The server refuses 0 mm.
+                    ScaleCase{{1024, 768, 0, 0}, 800, 600, {800, 600, 1, 1}},
+                    ScaleCase{{4000, 3000, 1, 1}, 64, 64, {64, 64, 1, 1}}));
+
+} // namespace

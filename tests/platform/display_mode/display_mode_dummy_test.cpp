@@ -1,0 +1,262 @@
+// Real mode switches, on an Xorg server with the dummy video driver, made by a
+// helper program on the layer: the display must come back to 1024 x 768 however
+// that program ends.
+#include "display_probe.h"
+#include "x_server.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ostream>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using display_probe::DisplayState;
+using display_probe::readDisplayState;
+using display_probe::showsMode;
+using testing_support::waitUntil;
+
+const std::chrono::milliseconds bound = 20s;
+
+class DummyXorg : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root: an Xorg server with the dummy driver runs only as root";
+        if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0)
+            GTEST_SKIP() << "the dummy video driver (xserver-xorg-video-dummy) is not installed";
+        std::string whyNot;
+        server = testing_support::startDummyXorg(&whyNot);
+        ASSERT_FALSE(server.display.empty()) << whyNot;
+        original = readDisplayState(server.display);
+        ASSERT_TRUE(showsMode(original, 1024, 768));
+        char outputTemplate[] = "/tmp/display-mode-helper-XXXXXX";
+        const int fd = mkstemp(outputTemplate);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        outputPath = outputTemplate;
+    }
+
+    void TearDown() override {
+        testing_support::stopProcess(helper);
+        if (!server.display.empty())
+            testing_support::stopXServer(server);
+        if (!outputPath.empty())
+            unlink(outputPath.c_str());
+    }
+
+    void startHelper(const std::string& steps) {
+        testing_support::SpawnOptions options;
+        options.environment = {"DISPLAY=" + server.display, "DISPLAY_MODE_HELPER_STEPS=" + steps};
+        options.stdoutPath = outputPath;
+        helper = testing_support::spawnProcess({DISPLAY_MODE_HELPER}, options);
+    }
+
+    std::string output() const { return testing_support::readFile(outputPath); }
+
+    // Waits until the helper printed `line` (a whole line); false at the bound or
+    // when the helper ended first.
+    bool waitForLine(const std::string& line) {
+        return waitUntil(
+                   [&] {
+                       const std::string text = "\n" + output();
+                       return text.find("\n" + line + "\n") != std::string::npos ||
+                              !testing_support::isRunning(helper);
+                   },
+                   bound) &&
+               ("\n" + output()).find("\n" + line + "\n") != std::string::npos;
+    }
+
+    void resume() { testing_support::killProcess(helper, SIGUSR1); }
+
+    bool waitForMode(int width, int height) {
+        return waitUntil([&] { return showsMode(readDisplayState(server.display), width, height); },
+                         bound);
+    }
+
+    // The one guard the helper runs, or -1.
+    pid_t guard() const {
+        const std::vector<pid_t> children = display_probe::livingChildren(helper.pid);
+        return children.size() == 1 ? children[0] : -1;
+    }
+
+    // Back where it started, millimetres included (no rounding drift).
+    void expectOriginal() {
+        const DisplayState now = readDisplayState(server.display);
+        EXPECT_TRUE(showsMode(now, 1024, 768));
+        EXPECT_EQ(now.screenWidthMm, original.screenWidthMm);
+        EXPECT_EQ(now.screenHeightMm, original.screenHeightMm);
+    }
+
+    testing_support::XServer server;
+    testing_support::ChildProcess helper;
+    DisplayState original;
+    std::string outputPath;
+};
+
+const char fullscreen[] = "change:800:600:60:32";
+
+TEST_F(DummyXorg, SwitchesTo800x600AndTheRestoreCallSwitchesBack) {
+    startHelper(std::string(fullscreen) + ",pause,restore,pause,restore,pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    EXPECT_NE(output().find("change -> 0\n"), std::string::npos) << output();
+    const DisplayState changed = readDisplayState(server.display);
+    EXPECT_TRUE(showsMode(changed, 800, 600));
+    // The physical size keeps the density.
+    EXPECT_NEAR(changed.screenWidthMm, original.screenWidthMm * 800 / 1024, 1);
+    const pid_t guardPid = guard();
+    ASSERT_GT(guardPid, 0) << "no guard runs while the mode is changed";
+
+    resume();
+    ASSERT_TRUE(waitForLine("paused 2")) << output();
+    EXPECT_NE(output().find("restore -> 0\n"), std::string::npos) << output();
+    expectOriginal();
+    // Stood down: it must not act again later.
+    EXPECT_TRUE(waitUntil([&] { return !display_probe::isAlive(guardPid); }, bound));
+
+    resume(); // a second restore is harmless
+    ASSERT_TRUE(waitForLine("paused 3")) << output();
+    EXPECT_EQ(output().find("restore -> -"), std::string::npos) << output();
+    expectOriginal();
+}
+
+TEST_F(DummyXorg, SecondChangeReusesTheGuardAndTheFirstSavedMode) {
+    // 640 x 480 comes at 59.94 Hz here, which answers a request for 60.
+    startHelper(std::string(fullscreen) + ",pause,change:640:480:60:32,pause,restore,pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    const pid_t firstGuard = guard();
+    ASSERT_GT(firstGuard, 0);
+
+    resume();
+    ASSERT_TRUE(waitForLine("paused 2")) << output();
+    EXPECT_TRUE(showsMode(readDisplayState(server.display), 640, 480)) << output();
+    EXPECT_EQ(display_probe::livingChildren(helper.pid), std::vector<pid_t>{firstGuard});
+
+    resume();
+    ASSERT_TRUE(waitForLine("paused 3")) << output();
+    expectOriginal();
+}
+
+TEST_F(DummyXorg, SecondChangeSurvivesTheEndOfTheProgramToo) {
+    startHelper(std::string(fullscreen) + ",change:640:480:60:32,pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    EXPECT_TRUE(showsMode(readDisplayState(server.display), 640, 480));
+    testing_support::killProcess(helper, SIGKILL);
+    EXPECT_TRUE(waitForMode(1024, 768));
+    expectOriginal();
+}
+
+TEST_F(DummyXorg, RequestsThatNeedNoChangeOrCannotBeMetLeaveEverything) {
+    startHelper("change:1024:768:60:32,change:800:600:75:32,change:800:600:60:16,"
+                "change:1280:1024:60:32,pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    EXPECT_EQ(output(), "change -> 0\nchange -> -2\nchange -> -2\nchange -> -2\npaused 1\n");
+    expectOriginal();
+    EXPECT_TRUE(display_probe::livingChildren(helper.pid).empty())
+        << "a guard started though nothing changed";
+}
+
+struct Ending {
+    const char* name;
+    int signal;   // sent to the paused helper; 0: resume it into its next step
+    bool toGroup; // sent to the helper's process group, guard included
+    const char* lastStep;
+    int exitCode;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
+class DummyXorgEnding : public DummyXorg, public testing::WithParamInterface<Ending> {};
+
+TEST_P(DummyXorgEnding, BringsTheModeBack) {
+    const Ending& ending = GetParam();
+    startHelper(std::string(ending.toGroup ? "newgroup," : "") + fullscreen + ",pause" +
+                ending.lastStep);
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    ASSERT_TRUE(showsMode(readDisplayState(server.display), 800, 600)) << output();
+    const pid_t guardPid = guard();
+    ASSERT_GT(guardPid, 0);
+
+    if (ending.signal == 0)
+        resume();
+    else if (ending.toGroup)
+        kill(-helper.pid, ending.signal);
+    else
+        testing_support::killProcess(helper, ending.signal);
+    EXPECT_EQ(testing_support::waitForExit(helper, bound), ending.exitCode);
+    EXPECT_TRUE(waitForMode(1024, 768));
+    expectOriginal();
+    EXPECT_TRUE(waitUntil([&] { return !display_probe::isAlive(guardPid); }, bound))
+        << "the guard outlived its work";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, DummyXorgEnding,
+    testing::Values(Ending{"sigterm", SIGTERM, false, "", 128 + SIGTERM},
+                    Ending{"sigkill", SIGKILL, false, "", 128 + SIGKILL},
+                    Ending{"crash", 0, false, ",abort", 128 + SIGABRT},
+                    Ending{"returnWithoutRestoring", 0, false, "", 0},
+                    // Ctrl+C and a terminal's SIGTERM reach the whole job.
+                    Ending{"interruptToTheGroup", SIGINT, true, "", 128 + SIGINT},
+                    Ending{"sigtermToTheGroup", SIGTERM, true, "", 128 + SIGTERM},
+                    Ending{"hangupToTheGroup", SIGHUP, true, "", 128 + SIGHUP}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(DummyXorg, GuardKeepsNoFileOfTheProgramOpen) {
+    char markerTemplate[] = "/tmp/display-mode-marker-XXXXXX";
+    const int fd = mkstemp(markerTemplate);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string marker = markerTemplate;
+    startHelper("openfile:" + marker + "," + fullscreen + ",pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    const pid_t guardPid = guard();
+    ASSERT_GT(guardPid, 0);
+    int sockets = 0;
+    for (const auto& [number, target] : display_probe::openFiles(guardPid)) {
+        EXPECT_NE(target, marker) << "fd " << number;
+        EXPECT_NE(target, outputPath) << "fd " << number << " is the program's stdout";
+        if (number > 2) {
+            EXPECT_EQ(target.rfind("socket:", 0), 0u) << "fd " << number << ": " << target;
+        }
+        if (target.rfind("socket:", 0) == 0)
+            ++sockets;
+    }
+    EXPECT_EQ(sockets, 2) << "the program's stream and the guard's own X connection";
+    unlink(marker.c_str());
+}
+
+TEST_F(DummyXorg, GuardIgnoresTheJobsSignalsUntilTheProgramIsGone) {
+    startHelper(std::string(fullscreen) + ",pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    const pid_t guardPid = guard();
+    ASSERT_GT(guardPid, 0);
+    const unsigned long long ignored = display_probe::ignoredSignals(guardPid);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        EXPECT_TRUE(ignored & (1ull << (signal - 1))) << "signal " << signal << " not ignored";
+    kill(guardPid, SIGINT);
+    kill(guardPid, SIGTERM);
+    // The guard survived them if it still restores once the program is gone.
+    testing_support::killProcess(helper, SIGKILL);
+    EXPECT_TRUE(waitForMode(1024, 768));
+}
+
+TEST_F(DummyXorg, GuardEndsWhenTheServerGoesAway) {
+    startHelper(std::string(fullscreen) + ",pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    const pid_t guardPid = guard();
+    ASSERT_GT(guardPid, 0);
+    testing_support::stopXServer(server);
+    EXPECT_TRUE(waitUntil([&] { return !display_probe::isAlive(guardPid); }, bound));
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// What the display-mode tests look at from outside: the screen as a fresh client
+// sees it, and the processes (the guard) a program started.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace display_probe {
+
+struct DisplayState {
+    int screenWidth = 0, screenHeight = 0;     // from a fresh connection's setup
+    int screenWidthMm = 0, screenHeightMm = 0; // likewise
+    int crtcWidth = 0, crtcHeight = 0;         // the mode on the first output's CRTC
+    bool read = false;
+};
+
+// Opens its own connection each time, so the figures are the server's current ones.
+DisplayState readDisplayState(const std::string& display);
+
+bool showsMode(const DisplayState& state, int width, int height);
+
+// Processes whose parent is `parent` and that have not ended (zombies excluded).
+std::vector<pid_t> livingChildren(pid_t parent);
+bool isAlive(pid_t pid);
+
+// Targets of /proc/<pid>/fd/*, by descriptor number.
+std::vector<std::pair<int, std::string>> openFiles(pid_t pid);
+
+// The SigIgn mask of /proc/<pid>/status.
+unsigned long long ignoredSignals(pid_t pid);
+
+} // namespace display_probe
