@@ -85,6 +85,21 @@ Wake waitForProgram(Display* display, int programSocket) {
     }
 }
 
+int guardDisplay(Display* display, int programSocket, const DisplayConfiguration& saved) {
+    // A program that is already gone never saw this and did not change the mode.
+    if (send(programSocket, &guardReady, 1, MSG_NOSIGNAL) != 1)
+        return 0;
+    if (waitForProgram(display, programSocket) == Wake::StandDown)
+        return 0;
+    if (configurationIsCurrent(display, saved))
+        return 0;
+    if (!applyConfiguration(display, saved)) {
+        std::fprintf(stderr, "display-mode-guard: the X server refused the saved display mode\n");
+        return 1;
+    }
+    return 0;
+}
+
 int runGuard(int argc, char** argv) {
     ignoreGroupSignals();
     if (argc != 5) {
@@ -109,19 +124,9 @@ int runGuard(int argc, char** argv) {
     }
     XSetIOErrorHandler(serverGone);
     XSetErrorHandler(ignoreError);
-    if (send(socketFd, &guardReady, 1, MSG_NOSIGNAL) != 1)
-        return 0; // the program is already gone and would not have changed the mode
-
-    if (waitForProgram(display, socketFd) == Wake::StandDown)
-        return 0;
-    if (configurationIsCurrent(display, saved))
-        return 0;
-    if (!applyConfiguration(display, saved)) {
-        std::fprintf(stderr, "display-mode-guard: the X server refused the saved display mode\n");
-        return 1;
-    }
+    const int exitCode = guardDisplay(display, socketFd, saved);
     XCloseDisplay(display);
-    return 0;
+    return exitCode;
 }
 
 } // namespace

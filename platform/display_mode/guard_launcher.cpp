@@ -127,6 +127,9 @@ bool spawnGuard(const char* displayName, const DisplayConfiguration& saved) {
     guardPid = pid;
     guardSocket = ends[0];
     if (!waitUntilReady()) {
+        // Not a guard after all (an executable whose main() does not hand over to
+        // runDisplayModeGuardIfAsked), or one that could not reach the server.
+        kill(pid, SIGKILL);
         forgetGuard();
         return false;
     }
