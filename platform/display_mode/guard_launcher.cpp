@@ -58,7 +58,8 @@ bool guardAlive() {
         return false;
     if (poller.revents & POLLIN) {
         char byte = 0;
-        return recv(guardSocket, &byte, 1, MSG_DONTWAIT) != 0;
+        const ssize_t got = recv(guardSocket, &byte, 1, MSG_DONTWAIT);
+        return got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR));
     }
     return true;
 }
