@@ -56,5 +56,7 @@ struct DialogTemplate {
 
 // Reads a template from a resource's bytes. Every read is bounds-checked;
 // truncation, a string without its terminator or a count that overruns the
-// data makes it return false, leaving *out in an unspecified but valid state.
+// data makes it return false and leaves *out untouched. The extended format
+// is told by its version 1 and signature 0xFFFF; anything else is read as the
+// old one. Bytes after the last item are ignored.
 bool parseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out);

@@ -1,5 +1,6 @@
 #include "window/window_manager_hints.h"
 
+#include "resources/window_icon.h"
 #include "x11/x11_connection.h"
 
 #include <X11/Xatom.h>
@@ -124,6 +125,8 @@ void setWindowManagerHints(HWND window) {
 
     setSizeHints(window);
     setMotifHints(window);
+    if (window->windowClass && window->windowClass->icon)
+        setWindowIcon(w, window->windowClass->icon);
 
     std::vector<Atom> states;
     if (window->exStyle & WS_EX_TOPMOST)

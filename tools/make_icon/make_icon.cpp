@@ -1,0 +1,185 @@
+// Writes the application icon: a five-petalled rose on a transparent ground,
+// 32 x 32 pixels in 16 colours, as a one-image .ico file.
+//
+//   c++ -std=c++17 -O2 tools/make_icon/make_icon.cpp -o make_icon
+//   ./make_icon resources/intro.ico
+//
+// The picture is computed, so the committed file can be regenerated and
+// checked byte for byte.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int side = 32;
+constexpr double pi = 3.14159265358979323846;
+
+// Palette indices; 0 is the transparent ground (black under a set mask bit).
+enum Colour : uint8_t {
+    ground = 0,
+    outline = 1,
+    petalLight = 2,
+    petalDark = 3,
+    innerPetal = 4,
+    heart = 5,
+    heartDot = 6,
+    innerOutline = 7,
+    leaf = 8,
+    leafEdge = 9,
+};
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+const Rgb palette[16] = {
+    {0x00, 0x00, 0x00}, {0x5A, 0x0A, 0x14}, {0xD2, 0x23, 0x3C}, {0x96, 0x14, 0x28},
+    {0xF5, 0x78, 0x96}, {0xFF, 0xD7, 0x2D}, {0xE6, 0x82, 0x14}, {0xB4, 0x32, 0x50},
+    {0x3C, 0xA0, 0x46}, {0x14, 0x5A, 0x23}, {0xFF, 0xFF, 0xFF}, {0xC0, 0xC0, 0xC0},
+    {0x80, 0x80, 0x80}, {0x40, 0x40, 0x40}, {0xFF, 0xC8, 0xD7}, {0x28, 0x28, 0x6E},
+};
+
+// Polar form around the centre, angle 0 pointing up and growing clockwise.
+void polar(double px, double py, double* r, double* theta) {
+    const double dx = px - side / 2.0, dy = side / 2.0 - py;
+    *r = std::sqrt(dx * dx + dy * dy);
+    *theta = std::atan2(dx, dy);
+}
+
+// Radius of a rounded five-petal rose outline at an angle.
+double roseRadius(double theta, double scale, double turn) {
+    return scale * (0.6 + 0.4 * std::cos(5.0 * (theta - turn)));
+}
+
+bool inOuter(double px, double py) {
+    double r, t;
+    polar(px, py, &r, &t);
+    return r <= roseRadius(t, 15.0, 0.0);
+}
+
+bool inInner(double px, double py) {
+    double r, t;
+    polar(px, py, &r, &t);
+    return r <= roseRadius(t, 9.0, pi / 5.0);
+}
+
+// A leaf between two outer petals: pointed at both ends along its angle.
+bool inLeaf(double px, double py) {
+    double r, t;
+    polar(px, py, &r, &t);
+    if (r < 6.0 || r > 15.5)
+        return false;
+    const double along = (r - 6.0) / 9.5; // 0..1 from base to tip
+    const double halfWidth = 0.28 * std::sin(pi * along);
+    for (int k = 0; k < 5; ++k) {
+        const double gap = pi / 5.0 + 2.0 * pi * k / 5.0;
+        double d = std::remainder(t - gap, 2.0 * pi);
+        if (std::fabs(d) < halfWidth)
+            return true;
+    }
+    return false;
+}
+
+// A pixel is on an edge when one of its four neighbours is outside the shape.
+template <typename Inside> bool onEdge(Inside inside, double px, double py) {
+    return !inside(px + 1, py) || !inside(px - 1, py) || !inside(px, py + 1) ||
+           !inside(px, py - 1);
+}
+
+uint8_t pixelAt(int col, int row) {
+    const double px = col + 0.5, py = row + 0.5;
+    double r, t;
+    polar(px, py, &r, &t);
+    if (r <= 1.6)
+        return heartDot;
+    if (r <= 3.4)
+        return heart;
+    if (inInner(px, py))
+        return onEdge(inInner, px, py) ? innerOutline : innerPetal;
+    if (inOuter(px, py)) {
+        if (onEdge(inOuter, px, py))
+            return outline;
+        return r > 0.8 * roseRadius(t, 15.0, 0.0) ? petalLight : petalDark;
+    }
+    if (inLeaf(px, py))
+        return onEdge(inLeaf, px, py) ? leafEdge : leaf;
+    return ground;
+}
+
+void put16(std::vector<uint8_t>& out, unsigned v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& out, unsigned long v) {
+    put16(out, static_cast<unsigned>(v & 0xFFFF));
+    put16(out, static_cast<unsigned>(v >> 16));
+}
+
+std::vector<uint8_t> iconImage() {
+    constexpr unsigned xorRow = side / 2, andRow = 4; // bytes; both already DWORD multiples
+    constexpr unsigned headerSize = 40;
+    constexpr unsigned pixelSize = side * (xorRow + andRow);
+    std::vector<uint8_t> image;
+    put32(image, headerSize);
+    put32(image, side);
+    put32(image, 2 * side); // the colour image and the mask, stacked
+    put16(image, 1);        // planes
+    put16(image, 4);        // bits per pixel
+    put32(image, 0);        // BI_RGB
+    put32(image, pixelSize);
+    put32(image, 0);
+    put32(image, 0);
+    put32(image, 16); // colours used
+    put32(image, 0);
+    for (const Rgb& c : palette) {
+        image.push_back(c.b);
+        image.push_back(c.g);
+        image.push_back(c.r);
+        image.push_back(0);
+    }
+    // Rows bottom-up, two pixels a byte, the left one in the high nibble.
+    for (int row = side - 1; row >= 0; --row)
+        for (int col = 0; col < side; col += 2)
+            image.push_back(static_cast<uint8_t>(pixelAt(col, row) << 4 | pixelAt(col + 1, row)));
+    // Mask bit set = transparent, leftmost pixel in the high bit.
+    for (int row = side - 1; row >= 0; --row)
+        for (int col = 0; col < side; col += 8) {
+            uint8_t bits = 0;
+            for (int i = 0; i < 8; ++i)
+                if (pixelAt(col + i, row) == ground)
+                    bits = static_cast<uint8_t>(bits | (0x80 >> i));
+            image.push_back(bits);
+        }
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s output.ico\n", argv[0]);
+        return 2;
+    }
+    const std::vector<uint8_t> image = iconImage();
+    std::vector<uint8_t> file;
+    put16(file, 0); // reserved
+    put16(file, 1); // icon
+    put16(file, 1); // one image
+    file.push_back(side);
+    file.push_back(side);
+    file.push_back(16); // colours
+    file.push_back(0);
+    put16(file, 1); // planes
+    put16(file, 4); // bits per pixel
+    put32(file, image.size());
+    put32(file, 6 + 16); // the image follows this one directory entry
+    file.insert(file.end(), image.begin(), image.end());
+
+    std::FILE* f = std::fopen(argv[1], "wb");
+    if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    return 0;
+}
