@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,7 +46,46 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 } // namespace
 
+namespace {
+
+// fork and exec, so the child can ask to die with its parent (posix_spawn cannot).
+ChildProcess forkWithParentDeath(std::vector<std::string> args, std::vector<std::string> env,
+                                 const SpawnOptions& options) {
+    auto argp = pointers(args);
+    auto envp = pointers(env);
+    const pid_t parent = getpid();
+    ChildProcess child;
+    child.pid = fork();
+    if (child.pid < 0)
+        throw std::runtime_error("cannot fork");
+    if (child.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        auto redirect = [](const std::string& path, int fd) {
+            if (path.empty())
+                return;
+            int f = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (f >= 0) {
+                dup2(f, fd);
+                close(f);
+            }
+        };
+        redirect(options.stdoutPath, 1);
+        redirect(options.stderrPath, 2);
+        if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
+            _exit(127);
+        execvpe(argp[0], argp.data(), envp.data());
+        _exit(127);
+    }
+    return child;
+}
+
+} // namespace
+
 ChildProcess spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options) {
+    if (options.dieWithParent)
+        return forkWithParentDeath(argv, mergedEnvironment(options.environment), options);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!options.stdoutPath.empty())

@@ -19,6 +19,8 @@ struct SpawnOptions {
     std::vector<std::string> environment;         // "NAME=value" added or replaced
     std::string stdoutPath;                       // empty: inherit
     std::string stderrPath;                       // empty: inherit
+    // Killed when the test process ends, however it ends (servers, window managers).
+    bool dieWithParent = false;
 };
 
 ChildProcess spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options = {});

@@ -46,6 +46,8 @@ XServer startWithDisplayFd(std::vector<std::string> argv, const std::string& std
     XServer server;
     SpawnOptions options;
     options.stderrPath = stderrPath;
+    options.stdoutPath = "/dev/null";
+    options.dieWithParent = true;
     server.process = spawnProcess(argv, options);
     close(fds[1]);
     std::string number = readDisplayNumber(fds[0], server.process);
@@ -136,6 +138,7 @@ ChildProcess startOpenbox(const std::string& display) {
     options.environment = {"DISPLAY=" + display};
     options.stderrPath = "/dev/null";
     options.stdoutPath = "/dev/null";
+    options.dieWithParent = true;
     ChildProcess wm = spawnProcess({"openbox", "--sm-disable"}, options);
     Display* x = XOpenDisplay(display.c_str());
     if (!x)
