@@ -1,0 +1,70 @@
+#include "wine_session.h"
+
+#include <cstdlib>
+#include <ftw.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace windows_testing {
+
+using namespace std::chrono_literals;
+using testing_support::ChildProcess;
+using testing_support::runCommand;
+using testing_support::SpawnOptions;
+
+std::string harnessScript() { return INTRO_WINE_HARNESS; }
+std::string winePrefix() { return INTRO_WINE_PREFIX; }
+// INTRO_WINDOWS_EXE in the environment tries another build of the program.
+std::string windowsExecutable() {
+    const char* chosen = std::getenv("INTRO_WINDOWS_EXE");
+    return chosen && *chosen ? chosen : INTRO_WINDOWS_EXE;
+}
+
+namespace {
+
+SpawnOptions harnessOptions() {
+    SpawnOptions options;
+    options.environment = {"INTRO_WINE_PREFIX=" + winePrefix()};
+    return options;
+}
+
+} // namespace
+
+bool prepareWinePrefix(std::string* why) {
+    std::string output;
+    const int code = runCommand({harnessScript(), "prefix"}, 400s, &output, harnessOptions());
+    if (code != 0 && why)
+        *why = "making the Wine prefix " + winePrefix() + " failed (" + std::to_string(code) +
+               ")";
+    return code == 0;
+}
+
+ChildProcess startIntroUnderWine(const std::string& display, const std::string& workingDirectory,
+                                 const std::string& logPath) {
+    SpawnOptions options = harnessOptions();
+    options.environment.push_back("DISPLAY=" + display);
+    options.workingDirectory = workingDirectory;
+    options.stdoutPath = logPath;
+    options.stderrPath = logPath;
+    return testing_support::spawnProcess({harnessScript(), "run", windowsExecutable()}, options);
+}
+
+void stopWine() { runCommand({harnessScript(), "stop"}, 90s, nullptr, harnessOptions()); }
+
+std::string makeTemporaryDirectory(const char* purpose) {
+    std::string pattern = std::string("/tmp/intro-") + purpose + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("no temporary directory for " + std::string(purpose));
+    return pattern;
+}
+
+void removeDirectory(const std::string& path) {
+    if (path.empty())
+        return;
+    nftw(
+        path.c_str(),
+        [](const char* entry, const struct stat*, int, struct FTW*) { return remove(entry); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+} // namespace windows_testing

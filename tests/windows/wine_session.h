@@ -1,0 +1,35 @@
+// Runs the Windows build under Wine for tests and tools: the prefix, the
+// program started in a directory of pictures on a given X display, and the
+// end of every Wine process of the prefix.
+#pragma once
+
+#include "child_process.h"
+
+#include <chrono>
+#include <string>
+
+namespace windows_testing {
+
+// Where the harness script, the prefix and intro.exe are (set by the build;
+// INTRO_WINDOWS_EXE in the environment overrides the .exe).
+std::string harnessScript();
+std::string winePrefix();
+std::string windowsExecutable();
+
+// Makes the prefix unless it is ready; false when that failed (bounded).
+bool prepareWinePrefix(std::string* why = nullptr);
+
+// Starts intro.exe under Wine in `workingDirectory` on `display`; Wine's own
+// output goes to `logPath`.
+testing_support::ChildProcess startIntroUnderWine(const std::string& display,
+                                                  const std::string& workingDirectory,
+                                                  const std::string& logPath);
+
+// Ends every Wine process of the prefix and waits for its server (bounded).
+void stopWine();
+
+// A fresh directory under /tmp, and its removal.
+std::string makeTemporaryDirectory(const char* purpose);
+void removeDirectory(const std::string& path);
+
+} // namespace windows_testing
