@@ -1,0 +1,234 @@
+// The presentation as a user meets it: a real window on a private X server,
+// real key events, the process's exit code.
+#include <gtest/gtest.h>
+
+#include "bmp_writer.h"
+#include "child_process.h"
+#include "x11_probe.h"
+#include "x_server.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <algorithm>
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const Colour24 slideColours[5] = {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40},
+                                  {200, 40, 200}};
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+class Presentation : public ::testing::Test {
+protected:
+    void startServer(int width, int height, bool withWindowManager) {
+        server = startXvfb(width, height);
+        ASSERT_FALSE(server.display.empty());
+        x = openDisplay(server.display);
+        ASSERT_NE(x, nullptr);
+        if (withWindowManager)
+            windowManager = startOpenbox(server.display);
+    }
+    void startPresentation(const char* mode) {
+        directory = makeTemporaryDirectory();
+        writeFlatSlides(directory, slideColours);
+        SpawnOptions options;
+        options.workingDirectory = directory;
+        options.environment = {"DISPLAY=" + server.display, std::string("RUNNER_MODE=") + mode};
+        options.stderrPath = directory + "/stderr.txt";
+        program = spawnProcess({RUNNER_PATH}, options);
+        auto found = findWindow(x, "Velloria", 20s);
+        ASSERT_TRUE(found.has_value()) << "no presentation window";
+        window = *found;
+    }
+    int exitCode() {
+        auto code = waitForExit(program, 20s);
+        return code ? *code : -1;
+    }
+    void TearDown() override {
+        stopProcess(program);
+        stopProcess(windowManager);
+        if (x)
+            XCloseDisplay(x);
+        stopXServer(server);
+    }
+    // What the window manager offers for the window (openbox sets this).
+    std::vector<std::string> allowedActions() {
+        std::vector<std::string> actions;
+        waitUntil(
+            [&] {
+                actions = atomListProperty(x, window, "_NET_WM_ALLOWED_ACTIONS");
+                return !actions.empty();
+            },
+            5s);
+        return actions;
+    }
+
+    XServer server;
+    Display* x = nullptr;
+    ChildProcess windowManager;
+    ChildProcess program;
+    std::string directory;
+    Window window = 0;
+};
+
+TEST_F(Presentation, FullscreenIsAnUndecoratedTopmostPopupAtTheOrigin) {
+    startServer(1024, 768, true);
+    startPresentation("fullscreen");
+    EXPECT_EQ(classHint(x, window).second, "OGL");
+    EXPECT_EQ(stringProperty(x, window, "_NET_WM_NAME"), "Velloria");
+    ScreenRect client = windowRectOnScreen(x, window);
+    EXPECT_EQ(client.x, 0);
+    EXPECT_EQ(client.y, 0);
+    EXPECT_EQ(client.width, 800);
+    EXPECT_EQ(client.height, 600);
+    // No frame: the window manager added nothing around it.
+    ScreenRect frame = frameRectOnScreen(x, window);
+    EXPECT_EQ(frame.width, 800);
+    EXPECT_EQ(frame.height, 600);
+    EXPECT_TRUE(contains(atomListProperty(x, window, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
+    // The 800 x 600 mode does not exist on this server: the desktop keeps its size.
+    EXPECT_EQ(screenSize(x).width, 1024);
+    pressKey(server.display, window, "Escape");
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(Presentation, WindowedIsFramedWithCloseAndMinimizeAndPlacedAsAsked) {
+    startServer(1024, 768, true);
+    startPresentation("windowed");
+    ScreenRect client = windowRectOnScreen(x, window);
+    EXPECT_EQ(client.width, 800);
+    EXPECT_EQ(client.height, 600);
+    // The outer frame's corner is where the window was asked to go.
+    ScreenRect frame = frameRectOnScreen(x, window);
+    EXPECT_EQ(frame.x, (1024 - 800) / 2);
+    EXPECT_EQ(frame.y, (768 - 600) / 2);
+    EXPECT_GT(frame.height, client.height); // a title bar
+    std::vector<std::string> actions = allowedActions();
+    EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_CLOSE"));
+    EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_MINIMIZE"));
+    EXPECT_FALSE(contains(actions, "_NET_WM_ACTION_RESIZE"));
+    EXPECT_FALSE(contains(atomListProperty(x, window, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
+    pressKey(server.display, window, "Escape");
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(Presentation, OtherKeysDoNotEndIt) {
+    startServer(1024, 768, false);
+    startPresentation("windowed");
+    for (const char* key : {"a", "Return", "space", "F1", "Left"})
+        pressKey(server.display, window, key);
+    EXPECT_FALSE(waitForExit(program, 1s).has_value());
+    pressKey(server.display, window, "Escape");
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(Presentation, WindowManagersCloseEndsIt) {
+    startServer(1024, 768, true);
+    startPresentation("windowed");
+    // What a click on the close box does: the window manager is asked to close it.
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[1] = 2;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(x);
+    EXPECT_EQ(exitCode(), 0);
+}
+
+struct AltF4Case {
+    const char* mode;
+    bool windowManager;
+};
+
+class AltF4 : public Presentation, public ::testing::WithParamInterface<AltF4Case> {};
+
+TEST_P(AltF4, EndsIt) {
+    startServer(1024, 768, GetParam().windowManager);
+    startPresentation(GetParam().mode);
+    pressKey(server.display, window, "alt+F4");
+    EXPECT_EQ(exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, AltF4,
+                         ::testing::Values(AltF4Case{"windowed", true}, AltF4Case{"windowed", false},
+                                           AltF4Case{"fullscreen", true},
+                                           AltF4Case{"fullscreen", false}));
+
+// On a server whose outputs offer 800 x 600, the mode really changes, and
+// comes back however the program ends.
+class RealModeSwitch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        server = startDummyXorg(&why);
+        if (server.display.empty())
+            GTEST_SKIP() << "skipped: " << why;
+        x = openDisplay(server.display);
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override {
+        stopProcess(program);
+        if (x)
+            XCloseDisplay(x);
+        stopXServer(server);
+    }
+    void start() {
+        directory = makeTemporaryDirectory();
+        writeFlatSlides(directory, slideColours);
+        SpawnOptions options;
+        options.workingDirectory = directory;
+        options.environment = {"DISPLAY=" + server.display, "RUNNER_MODE=fullscreen"};
+        options.stderrPath = directory + "/stderr.txt";
+        program = spawnProcess({RUNNER_PATH}, options);
+        auto found = findWindow(x, "Velloria", 20s);
+        ASSERT_TRUE(found.has_value());
+        window = *found;
+        ASSERT_TRUE(waitUntil([&] { return screenSize(x).width == 800; }, 10s))
+            << "the display did not switch to 800 x 600";
+        EXPECT_EQ(screenSize(x).height, 600);
+    }
+    bool restored() {
+        return waitUntil([&] { return screenSize(x).width == 1024 && screenSize(x).height == 768; },
+                         15s);
+    }
+    XServer server;
+    Display* x = nullptr;
+    ChildProcess program;
+    std::string directory;
+    Window window = 0;
+};
+
+TEST_F(RealModeSwitch, RestoredAfterEscape) {
+    start();
+    pressKey(server.display, window, "Escape");
+    auto code = waitForExit(program, 20s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(restored());
+}
+
+TEST_F(RealModeSwitch, RestoredAfterSigterm) {
+    start();
+    killProcess(program, SIGTERM);
+    waitForExit(program, 20s);
+    EXPECT_TRUE(restored());
+}
+
+TEST_F(RealModeSwitch, RestoredAfterSigkill) {
+    start();
+    killProcess(program, SIGKILL);
+    waitForExit(program, 20s);
+    EXPECT_TRUE(restored());
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+// Writes plain 24-bit bottom-up BMP files for tests that need pictures on disk.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace testing_support {
+
+struct Colour24 {
+    uint8_t r, g, b;
+};
+
+// colourAt(x, yFromTop) for every pixel.
+bool writeBmp24(const std::string& path, int width, int height,
+                const std::function<Colour24(int, int)>& colourAt);
+
+// The five pictures the program looks for, each one flat colour, in `directory`.
+// Slides 0..4 get colours[0..4]; a null name skips that file.
+void writeFlatSlides(const std::string& directory, const Colour24 colours[5],
+                     const bool present[5] = nullptr, int width = 64, int height = 48);
+
+extern const char* const slideFileNames[5];
+
+std::string makeTemporaryDirectory();
+
+} // namespace testing_support
