@@ -14,9 +14,20 @@ WindowClassRecord* lookUp(const char* name) {
             return &c;
     return nullptr;
 }
+
+void ensureLayerClasses() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        registerLayerClasses();
+    }
+}
 } // namespace
 
-const WindowClassRecord* findWindowClass(const char* name) { return name ? lookUp(name) : nullptr; }
+const WindowClassRecord* findWindowClass(const char* name) {
+    ensureLayerClasses();
+    return name ? lookUp(name) : nullptr;
+}
 
 void registerInternalClass(const char* name, WNDPROC proc, HBRUSH background) {
     if (lookUp(name))
@@ -29,9 +40,10 @@ void registerInternalClass(const char* name, WNDPROC proc, HBRUSH background) {
 }
 
 extern "C" WORD WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXA) ||
-        !windowClass->lpszClassName || !windowClass->lpfnWndProc ||
-        IS_INTRESOURCE(windowClass->lpszClassName) || lookUp(windowClass->lpszClassName))
+    ensureLayerClasses();
+    if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXA) || !windowClass->lpszClassName ||
+        !windowClass->lpfnWndProc || IS_INTRESOURCE(windowClass->lpszClassName) ||
+        lookUp(windowClass->lpszClassName))
         return 0;
     WindowClassRecord record;
     record.name = windowClass->lpszClassName;

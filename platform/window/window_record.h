@@ -54,5 +54,8 @@ bool isDescendant(HWND ancestor, HWND window);
 const WindowClassRecord* findWindowClass(const char* name);
 // Registers a class of the layer's own (dialogs, buttons).
 void registerInternalClass(const char* name, WNDPROC proc, HBRUSH background);
+// Registers the predefined classes (BUTTON), as Windows has them from the start;
+// defined by the controls, run once before the first class lookup.
+void registerLayerClasses();
 
 unsigned long brushColour(HBRUSH brush);

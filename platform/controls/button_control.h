@@ -1,0 +1,10 @@
+// The predefined button class: push buttons, check boxes, radio buttons and
+// group boxes, drawn in the classic look.
+#pragma once
+
+#include "window/window_record.h"
+
+constexpr char buttonClassName[] = "BUTTON";
+
+LRESULT CALLBACK buttonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool isButton(HWND window);

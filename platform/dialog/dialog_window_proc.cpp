@@ -1,0 +1,128 @@
+#include "controls/classic_colours.h"
+#include "controls/classic_drawing.h"
+#include "dialog/dialog_state.h"
+#include "x11/x11_connection.h"
+
+namespace {
+
+void paintBackground(HWND window) {
+    Display* x = x11Display();
+    GC gc = XCreateGC(x, window->xwindow, 0, nullptr);
+    XSetForeground(x, gc, pixelForRgb(classic::face));
+    XFillRectangle(x, window->xwindow, gc, 0, 0,
+                   static_cast<unsigned>(window->client.right - window->client.left),
+                   static_cast<unsigned>(window->client.bottom - window->client.top));
+    XFreeGC(x, gc);
+}
+
+bool isControlOf(HWND dialog, HWND window) {
+    return window && window != dialog && isDescendant(dialog, window);
+}
+
+// Coming back to the dialog puts the focus where it was when the dialog was left.
+void activate(HWND window, DialogState& state, WPARAM wParam) {
+    HWND focus = GetFocus();
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        if (isControlOf(window, focus))
+            state.lastFocus = focus;
+        return;
+    }
+    if (state.ended)
+        return;
+    if (isControlOf(window, focus)) {
+        state.lastFocus = focus;
+        return;
+    }
+    if (isLiveWindow(state.lastFocus) && isControlOf(window, state.lastFocus)) {
+        SetFocus(state.lastFocus);
+    } else if (HWND first = firstTabStop(window)) {
+        SetFocus(first);
+    } else {
+        SetFocus(window);
+    }
+}
+
+// What follows a dialog procedure that left a message to the system.
+LRESULT defaultProcessing(HWND window, DialogState& state, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+        return 0;
+    case WM_COMMAND:
+        return 0;
+    case WM_ERASEBKGND:
+        paintBackground(window);
+        return 1;
+    case WM_PAINT:
+        SendMessageA(window, WM_ERASEBKGND, 0, 0);
+        ValidateRect(window, nullptr);
+        return 0;
+    case WM_ACTIVATE:
+        activate(window, state, wParam);
+        return 0;
+    case WM_SHOWWINDOW:
+        if (wParam && !window->parent)
+            PostMessageA(window, activateAfterShowMessage, 0, 0);
+        return 0;
+    case WM_SETFONT:
+        state.font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state.font);
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+DialogState* dialogStateOf(HWND window) {
+    if (!isLiveWindow(window) || !window->windowClass ||
+        window->windowClass->proc != dialogWindowProc)
+        return nullptr;
+    return static_cast<DialogState*>(window->classData);
+}
+
+HWND firstTabStop(HWND dialog) {
+    for (HWND control : dialog->children)
+        if ((control->style & WS_TABSTOP) && (control->style & WS_VISIBLE) &&
+            !(control->style & WS_DISABLED))
+            return control;
+    return nullptr;
+}
+
+LRESULT CALLBACK dialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        window->classData = reinterpret_cast<DialogState*>(lParam);
+        // The server fills newly exposed parts grey before the dialog repaints them.
+        XSetWindowBackground(x11Display(), window->xwindow, pixelForRgb(classic::face));
+    }
+    auto* state = static_cast<DialogState*>(window->classData);
+    if (!state)
+        return DefWindowProcA(window, message, wParam, lParam);
+    if (message == activateAfterShowMessage) {
+        if (window->visible && !state->ended)
+            SetForegroundWindow(window);
+        return 0;
+    }
+    const INT_PTR answer = state->proc ? state->proc(window, message, wParam, lParam) : FALSE;
+    if (message == WM_NCDESTROY) {
+        if (state->ownsFont)
+            DeleteObject(state->font);
+        delete state;
+        window->classData = nullptr;
+        return 0;
+    }
+    // The procedure may have destroyed its dialog.
+    if (!isLiveWindow(window) || window->classData != state)
+        return answer;
+    if (answer)
+        return answer;
+    return defaultProcessing(window, *state, message, wParam, lParam);
+}
+
+void registerDialogClass() {
+    registerInternalClass(dialogClassName, dialogWindowProc, nullptr);
+}

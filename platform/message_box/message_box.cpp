@@ -1,0 +1,115 @@
+#include "controls/button_control.h"
+#include "font/font_object.h"
+#include "message_box/message_box_window.h"
+#include "window/system_metrics.h"
+#include "x11/x11_connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr UINT iconMask = 0x000000F0;
+
+MessageSign signFor(UINT type) {
+    switch (type & iconMask) {
+    case MB_ICONEXCLAMATION:
+        return MessageSign::Exclamation;
+    case MB_ICONHAND:
+        return MessageSign::Error;
+    case MB_ICONASTERISK:
+        return MessageSign::Information;
+    default:
+        return MessageSign::NoSign;
+    }
+}
+
+// A dialog to the window manager, modal for its owner when it has one; kept
+// above everything (also a topmost presentation) by WS_EX_TOPMOST.
+void describeToWindowManager(HWND box, HWND owner) {
+    Display* x = x11Display();
+    Atom dialogType = x11Atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    XChangeProperty(x, box->xwindow, x11Atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&dialogType), 1);
+    HWND ownerTop = topLevelOf(owner);
+    if (isLiveWindow(ownerTop) && ownerTop->xwindow) {
+        XSetTransientForHint(x, box->xwindow, ownerTop->xwindow);
+        Atom modal = x11Atom("_NET_WM_STATE_MODAL");
+        XChangeProperty(x, box->xwindow, x11Atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<unsigned char*>(&modal), 1);
+    }
+}
+
+HWND createBox(HWND owner, const char* caption, MessageBoxState& state) {
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    const FrameInsets insets = frameInsetsFor(style);
+    const int width = state.layout.clientWidth + insets.left + insets.right;
+    const int height = state.layout.clientHeight + insets.top + insets.bottom;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    HWND box = CreateWindowExA(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, messageBoxClassName, caption,
+                               style, x, y, width, height, nullptr, nullptr, nullptr, &state);
+    if (!box)
+        return nullptr;
+    describeToWindowManager(box, owner);
+    const RECT& b = state.layout.button;
+    state.button = CreateWindowExA(
+        0, buttonClassName, "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, b.left,
+        b.top, b.right - b.left, b.bottom - b.top, box,
+        reinterpret_cast<HMENU>(static_cast<intptr_t>(IDOK)), nullptr, nullptr);
+    SendMessageA(state.button, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+    return box;
+}
+
+// Return and Escape answer the box wherever in it the focus is; the space bar
+// is the focused button's own business.
+bool isAnswerKey(const MSG& msg, HWND box) {
+    return msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) &&
+           isDescendant(box, msg.hwnd);
+}
+
+} // namespace
+
+extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    registerMessageBoxClass();
+    MessageBoxState state;
+    state.sign = signFor(type);
+    state.font = defaultGuiFont();
+    const char* title = caption ? caption : "Error";
+    state.layout =
+        layOutMessageBox(state.font, text ? text : "", title, state.sign != MessageSign::NoSign,
+                         GetSystemMetrics(SM_CXSCREEN) * 5 / 8);
+    HWND box = createBox(owner, title, state);
+    if (!box)
+        return 0;
+    ShowWindow(box, SW_SHOW);
+    SetForegroundWindow(box);
+    SetFocus(state.button);
+
+    bool quit = false;
+    int quitCode = 0;
+    while (!state.done) {
+        MSG msg;
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // The application is ending: so does the box, and the quit
+            // request is left for the loop that called us.
+            quit = true;
+            quitCode = static_cast<int>(msg.wParam);
+            break;
+        }
+        if (got < 0)
+            break;
+        if (isAnswerKey(msg, box)) {
+            finishMessageBox(box, IDOK);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    const int result = state.done ? state.result : 0;
+    DestroyWindow(box);
+    if (quit)
+        PostQuitMessage(quitCode);
+    return result;
+}

@@ -1,0 +1,24 @@
+// The message box's own window: sign and text painted on the grey face, an
+// OK button as its one child.
+#pragma once
+
+#include "message_box/message_box_layout.h"
+#include "window/window_record.h"
+
+constexpr char messageBoxClassName[] = "MessageBox";
+
+enum class MessageSign { NoSign, Exclamation, Error, Information };
+
+struct MessageBoxState {
+    MessageBoxLayout layout;
+    MessageSign sign = MessageSign::NoSign;
+    HFONT font = nullptr;
+    HWND button = nullptr;
+    bool done = false;
+    int result = 0;
+};
+
+void registerMessageBoxClass();
+// Ends the box's loop with `result` and takes the box off the screen.
+void finishMessageBox(HWND box, int result);
+MessageBoxState* messageBoxStateOf(HWND window);
