@@ -57,9 +57,9 @@ bool readExtendedHeader(ByteReader& r, DialogTemplate* t) {
         !readClass(r, &t->windowClass) || !readUtf16String(r, &t->title))
         return false;
     t->hasFont = (t->style & setFont) != 0;
-    return !t->hasFont || (readWord(r, &t->pointsize) && readWord(r, &t->weight) &&
-                           readByte(r, &t->italic) && readByte(r, &t->charset) &&
-                           readUtf16String(r, &t->typeface));
+    return !t->hasFont ||
+           (readWord(r, &t->pointsize) && readWord(r, &t->weight) && readByte(r, &t->italic) &&
+            readByte(r, &t->charset) && readUtf16String(r, &t->typeface));
 }
 
 bool readOldHeader(ByteReader& r, DialogTemplate* t) {

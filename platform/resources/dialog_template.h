@@ -50,7 +50,7 @@ struct DialogTemplate {
     WORD weight = 0;
     BYTE italic = 0;
     BYTE charset = 0;
-    std::string typeface; // UTF-8
+    std::string typeface;                  // UTF-8
     std::vector<DialogItemTemplate> items; // cDlgItems of them, in template order
 };
 

@@ -27,7 +27,7 @@ bool readRecordId(ByteReader& r, RecordId* id) {
     id->isOrdinal = false;
     id->units = r.data + r.pos;
     id->count = 0;
-    for (WORD unit = first;; ++id->count) {
+    for (WORD unit;; ++id->count) {
         if (!readWord(r, &unit))
             return false;
         if (unit == 0)
@@ -35,7 +35,9 @@ bool readRecordId(ByteReader& r, RecordId* id) {
     }
 }
 
-unsigned upperAscii(unsigned c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+unsigned upperAscii(unsigned c) {
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
 
 // "#123" names ordinal 123, as FindResource reads it.
 bool hashOrdinal(LPCSTR text, WORD* ordinal) {

@@ -12,5 +12,4 @@
 // and name wins, whatever its language. On success *data points into the
 // embedded bytes (valid for the life of the process) and *size is their
 // length; on failure both are left untouched.
-bool findResource(HINSTANCE module, LPCSTR type, LPCSTR name, const uint8_t** data,
-                  size_t* size);
+bool findResource(HINSTANCE module, LPCSTR type, LPCSTR name, const uint8_t** data, size_t* size);

@@ -83,8 +83,7 @@ bool inLeaf(double px, double py) {
 
 // A pixel is on an edge when one of its four neighbours is outside the shape.
 template <typename Inside> bool onEdge(Inside inside, double px, double py) {
-    return !inside(px + 1, py) || !inside(px - 1, py) || !inside(px, py + 1) ||
-           !inside(px, py - 1);
+    return !inside(px + 1, py) || !inside(px - 1, py) || !inside(px, py + 1) || !inside(px, py - 1);
 }
 
 uint8_t pixelAt(int col, int row) {

@@ -1,0 +1,93 @@
+// A top-level window of a class with an icon tells the window manager that
+// icon through _NET_WM_ICON; a class without one sets no such property.
+#include <gtest/gtest.h>
+
+#include "x11_probe.h"
+#include "x_server.h"
+
+#include "window/icon_record.h"
+#include "window/window_record.h"
+#include "x11/x11_connection.h"
+
+#include <windows.h>
+
+#include <X11/Xatom.h>
+
+#include <cstdlib>
+
+namespace {
+
+// One server for the process: the layer keeps its first X connection for good.
+class XvfbEnvironment : public testing::Environment {
+  public:
+    void SetUp() override {
+        server = testing_support::startXvfb(640, 480, 24);
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", server.display.c_str(), 1);
+    }
+    void TearDown() override { testing_support::stopXServer(server); }
+    static testing_support::XServer server;
+};
+
+testing_support::XServer XvfbEnvironment::server;
+const testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND makeWindow(const char* className, HICON icon) {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = plainProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hIcon = icon;
+    windowClass.lpszClassName = className;
+    EXPECT_NE(RegisterClassExA(&windowClass), 0);
+    HWND window = CreateWindowExA(0, className, className, WS_POPUP, 10, 10, 100, 80, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    EXPECT_NE(window, nullptr);
+    XSync(x11Display(), False);
+    return window;
+}
+
+std::vector<long> iconProperty(HWND window) {
+    Display* x = testing_support::openDisplay(XvfbEnvironment::server.display);
+    EXPECT_NE(x, nullptr);
+    if (!x)
+        return {};
+    std::vector<long> values =
+        testing_support::cardinalListProperty(x, window->xwindow, "_NET_WM_ICON", XA_CARDINAL);
+    XCloseDisplay(x);
+    return values;
+}
+
+TEST(WindowIcon, ClassIconBecomesNetWmIcon) {
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(1));
+    ASSERT_NE(icon, nullptr);
+    HWND window = makeWindow("WithIcon", icon);
+    ASSERT_NE(window, nullptr);
+
+    const std::vector<long> values = iconProperty(window);
+    ASSERT_EQ(values.size(), 2u + 32u * 32u);
+    EXPECT_EQ(values[0], 32);
+    EXPECT_EQ(values[1], 32);
+    for (size_t i = 0; i < icon->argb.size(); ++i)
+        ASSERT_EQ(static_cast<uint32_t>(values[2 + i]), icon->argb[i]) << "pixel " << i;
+    DestroyWindow(window);
+}
+
+TEST(WindowIcon, ClassWithoutIconSetsNone) {
+    HWND window = makeWindow("WithoutIcon", nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(iconProperty(window).empty());
+    // The arrow cursor shares the handle type but has no image to show.
+    HWND cursorWindow = makeWindow("CursorAsIcon", LoadCursorA(nullptr, IDC_ARROW));
+    ASSERT_NE(cursorWindow, nullptr);
+    EXPECT_TRUE(iconProperty(cursorWindow).empty());
+    DestroyWindow(window);
+    DestroyWindow(cursorWindow);
+}
+
+} // namespace
