@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format llvm
-  libx11-dev libxrandr-dev libxft-dev libfontconfig-dev libxss-dev libxext-dev
+  libpng-dev libx11-dev libxrandr-dev libxft-dev libfontconfig-dev libxss-dev libxext-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
   xvfb xdotool openbox x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy

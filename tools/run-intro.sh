@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs the intro on its sample pictures, from the Linux build.
+#   tools/run-intro.sh                  on this X display
+#   tools/run-intro.sh --virtual-screen on a private Xvfb: chooses "Windowed" and
+#                                       "Run" in the dialog, saves screenshots to
+#                                       build/linux/screenshots/, then ends it
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build/linux"
+intro="$build/intro"
+pictures="$build/pictures"
+
+if [ ! -x "$intro" ] || [ ! -f "$pictures/Quenvale.bmp" ]; then
+  echo "run-intro: build it first: cmake --preset linux && cmake --build --preset linux" >&2
+  exit 1
+fi
+
+if [ "${1:-}" != "--virtual-screen" ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    cat >&2 <<MSG
+run-intro: there is no X display here (DISPLAY is not set), so the intro has
+nowhere to show. Run this in a terminal of your desktop session, or watch it on
+a virtual screen instead:
+    tools/run-intro.sh --virtual-screen
+which runs it under Xvfb and saves screenshots to build/linux/screenshots/.
+MSG
+    exit 1
+  fi
+  cd "$pictures"
+  exec "$intro"
+fi
+
+shots="$build/screenshots"
+mkdir -p "$shots"
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -noreset -nolisten tcp -screen 0 1024x768x24 -displayfd 3 3>"$fifo" 2>/dev/null &
+xvfb=$!
+display=$(timeout 20 head -n 1 "$fifo" || true)
+rm -f "$fifo"
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+if [ -z "$display" ]; then
+  echo "run-intro: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$display"
+
+(cd "$pictures" && exec "$intro") &
+intro_pid=$!
+dialog=$(timeout 20 xdotool search --sync --name "^Intro Setup$" | head -n 1)
+# The dialog's client area: "Windowed" at (80, 70), "Run" at (8, 128), 108 x 30 each.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --sync $((X + 100)) $((Y + 85)) click 1
+xdotool mousemove --sync $((X + 60)) $((Y + 143)) click 1
+timeout 20 xdotool search --sync --name "^Velloria$" >/dev/null
+for second in 1 4 8 12; do
+  sleep_for=$second
+  [ -n "${last:-}" ] && sleep_for=$((second - last))
+  sleep "$sleep_for"
+  last=$second
+  "$build/tools/screenshot/screenshot" "$shots/intro-${second}s.png"
+  echo "run-intro: $shots/intro-${second}s.png"
+done
+xdotool search --name "^Velloria$" windowfocus --sync key Escape
+wait "$intro_pid"
+echo "run-intro: the intro ended with exit code $?"
