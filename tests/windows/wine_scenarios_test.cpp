@@ -125,20 +125,26 @@ protected:
         return waitForExit(program, bound);
     }
 
-    // The 800 x 600 child Wine draws GL into, inside the presentation window.
+    // The 800 x 600 child Wine draws GL into, inside the presentation window;
+    // it is made with the pixel format, after the window is mapped.
     std::optional<ScreenRect> presentationClient(Window presentation) {
-        Window root, parent, *children = nullptr;
-        unsigned int count = 0;
         std::optional<ScreenRect> client;
-        if (XQueryTree(x, presentation, &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && !client; ++i) {
-                ScreenRect rect = windowRectOnScreen(x, children[i]);
-                if (rect.width == 800 && rect.height == 600)
-                    client = rect;
-            }
-            if (children)
-                XFree(children);
-        }
+        waitUntil(
+            [&] {
+                Window root, parent, *children = nullptr;
+                unsigned int count = 0;
+                if (XQueryTree(x, presentation, &root, &parent, &children, &count)) {
+                    for (unsigned int i = 0; i < count && !client; ++i) {
+                        ScreenRect rect = windowRectOnScreen(x, children[i]);
+                        if (rect.width == 800 && rect.height == 600)
+                            client = rect;
+                    }
+                    if (children)
+                        XFree(children);
+                }
+                return client.has_value();
+            },
+            20s);
         return client;
     }
 
