@@ -1,3 +1,4 @@
+#include "power/screen_saver_request.h"
 #include "window/monitor_power.h"
 #include "window/window_manager_hints.h"
 #include "window/window_record.h"
@@ -23,7 +24,6 @@ void eraseBackground(HWND window) {
 }
 
 LRESULT systemCommand(HWND window, WPARAM command, LPARAM lParam) {
-    Display* x = x11Display();
     switch (command & 0xFFF0) {
     case SC_CLOSE:
         SendMessageA(window, WM_CLOSE, 0, 0);
@@ -32,8 +32,7 @@ LRESULT systemCommand(HWND window, WPARAM command, LPARAM lParam) {
         ShowWindow(window, SW_MINIMIZE);
         break;
     case SC_SCREENSAVE:
-        XActivateScreenSaver(x);
-        XFlush(x);
+        screenSaverRequestedByDefaultHandling();
         break;
     case SC_MONITORPOWER:
         setMonitorPower(static_cast<int>(lParam));

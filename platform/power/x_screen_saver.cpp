@@ -1,0 +1,56 @@
+#include "power/x_screen_saver.h"
+
+#include "x11/x11_connection.h"
+
+#include <X11/extensions/scrnsaver.h>
+
+namespace {
+
+int presence = -1; // unknown until asked once
+bool suspendedNow = false;
+
+} // namespace
+
+bool screenSaverExtensionPresent() {
+    if (presence < 0) {
+        int event = 0, error = 0;
+        presence = XScreenSaverQueryExtension(x11Display(), &event, &error) ? 1 : 0;
+    }
+    return presence == 1;
+}
+
+ScreenSaverReading readScreenSaver() {
+    ScreenSaverReading reading;
+    if (!screenSaverExtensionPresent())
+        return reading;
+    Display* x = x11Display();
+    static XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (!info || !XScreenSaverQueryInfo(x, x11Root(), info))
+        return reading;
+    int timeout = 0, interval = 0, preferBlanking = 0, allowExposures = 0;
+    XGetScreenSaver(x, &timeout, &interval, &preferBlanking, &allowExposures);
+    reading.ok = true;
+    reading.idleMs = static_cast<long>(info->idle);
+    reading.timeout = timeout;
+    reading.active = info->state == ScreenSaverOn;
+    return reading;
+}
+
+void setScreenSaverSuspended(bool suspended) {
+    if (suspended == suspendedNow || !screenSaverExtensionPresent())
+        return;
+    // The server counts suspensions per client, so they are kept balanced here.
+    suspendedNow = suspended;
+    XScreenSaverSuspend(x11Display(), suspended ? True : False);
+    XFlush(x11Display());
+}
+
+void activateScreenSaverNow() {
+    Display* x = x11Display();
+    // Servers may refuse to start a suspended saver: lift ours around the request.
+    const bool wasSuspended = suspendedNow;
+    setScreenSaverSuspended(false);
+    XActivateScreenSaver(x);
+    setScreenSaverSuspended(wasSuspended);
+    XFlush(x);
+}

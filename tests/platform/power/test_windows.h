@@ -1,0 +1,47 @@
+// Windows of the layer made by a test, with procedures that answer the power
+// questions as the test says, and a message pump with a bound.
+#pragma once
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace power_testing {
+
+extern const char testWindowClass[];
+
+struct Answers {
+    // For each SC_SCREENSAVE in turn: true passes it to DefWindowProcA (lets the
+    // saver start), false refuses; the last answer repeats.
+    std::vector<bool> screenSave = {false};
+    bool passMonitorPower = false;
+    bool denySuspend = true;
+    bool destroyWhenAskedToSave = false;
+};
+
+struct Heard {
+    HWND window;
+    UINT message;
+    WPARAM command; // WM_SYSCOMMAND's command, WM_POWERBROADCAST's event
+    LPARAM lParam;
+    long idleMs; // the server's idle time as the procedure was asked
+};
+
+// The test's own connection, to read the idle time while a procedure answers.
+void setIdleProbe(Display* probe);
+// Created hidden, given its answers, then shown: showing is what asks.
+HWND showTestWindow(const Answers& answers);
+std::vector<Heard> heardScreenSave(HWND window);
+std::vector<Heard> heardMonitorPower();
+std::vector<Heard> heardPowerBroadcast(HWND window);
+void forgetTestWindows(); // destroys those still there and clears what was heard
+
+// Dispatches messages (the frame loop's way, PeekMessageA) until `condition`
+// holds or the timeout passes; whether it held.
+bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+} // namespace power_testing
