@@ -1,8 +1,10 @@
 // The Windows build under Wine on a private Xvfb, driven with real input
 // events (xdotool) and checked by reading the screen back.
+
 // GoogleTest before Xlib, whose macros (None, Bool) collide with its names.
 #include <gtest/gtest.h>
 
+#include "intro_on_screen.h"
 #include "flat_bitmaps.h"
 #include "wine_session.h"
 #include "x11_probe.h"
@@ -25,34 +27,9 @@ const char dialogTitle[] = "Intro Setup";
 const char presentationTitle[] = "Velloria";
 const char errorTitle[] = "OpenGL init. error !";
 
-// The dialog's nominal client size and its controls' client rectangles, as the
-// program lays them out at WM_INITDIALOG.
-constexpr int dialogClientWidth = 248;
-constexpr int dialogClientHeight = 160;
-const ScreenRect runButton = {8, 128, 108, 30};
-const ScreenRect exitButton = {133, 128, 108, 30};
-const ScreenRect fullscreenRadio = {80, 40, 108, 30};
-const ScreenRect windowedRadio = {80, 70, 108, 30};
-
 Rgb rgbOf(Colour c) { return {c.r, c.g, c.b}; }
 const Rgb white = {255, 255, 255};
 constexpr int tolerance = 16;
-
-// Pixels darker than the dialog's light face: the radio button's dot, text.
-int darkPixels(const Image& image) {
-    int dark = 0;
-    for (const Rgb& p : image.pixels)
-        dark += p.r + p.g + p.b < 200 ? 1 : 0;
-    return dark;
-}
-
-// The dialog as placed on screen, with the frame and caption sizes the
-// program's sizing implies (outer size = client + 2 frames + one caption).
-struct DialogOnScreen {
-    Window window = 0;
-    ScreenRect rect;
-    int frame = 0, caption = 0;
-};
 
 class WineIntro : public ::testing::Test {
 protected:
@@ -89,63 +66,22 @@ protected:
         std::optional<Window> found = findWindow(x, dialogTitle, 60s);
         if (!found)
             return std::nullopt;
-        DialogOnScreen dialog;
-        dialog.window = *found;
-        dialog.rect = windowRectOnScreen(x, *found);
-        dialog.frame = (dialog.rect.width - dialogClientWidth) / 2;
-        dialog.caption = dialog.rect.height - dialogClientHeight - 2 * dialog.frame;
-        // Mapped comes before painted: wait for "Run" on a light face.
-        const bool painted = waitUntil(
-            [&] {
-                const Image run = grabClient(dialog, runButton);
-                const int dark = darkPixels(run);
-                return dark > 0 && dark < run.width * run.height / 2;
-            },
-            20s);
-        if (!painted)
+        const DialogOnScreen dialog = dialogOnScreen(x, *found);
+        if (!waitUntil([&] { return dialogPainted(x, dialog); }, 20s))
             ADD_FAILURE() << "the dialog was not painted";
         return dialog;
     }
 
-    // Client coordinates from the sizing's caption height: the tool window's
-    // real caption is a few pixels lower, well within a 30-pixel control.
     void click(const DialogOnScreen& dialog, ScreenRect control) {
-        clickAt(server.display,
-                dialog.rect.x + dialog.frame + control.x + control.width / 2,
-                dialog.rect.y + dialog.frame + dialog.caption + control.y + control.height / 2);
+        clickControl(server.display, dialog, control);
     }
 
     Image grabClient(const DialogOnScreen& dialog, ScreenRect control) {
-        return grabScreen(x, {dialog.rect.x + dialog.frame + control.x,
-                              dialog.rect.y + dialog.frame + dialog.caption + control.y,
-                              control.width, control.height});
+        return grabScreen(x, onScreen(dialog, control));
     }
 
     std::optional<int> waitForProgramExit(std::chrono::milliseconds bound = 60s) {
         return waitForExit(program, bound);
-    }
-
-    // The 800 x 600 child Wine draws GL into, inside the presentation window;
-    // it is made with the pixel format, after the window is mapped.
-    std::optional<ScreenRect> presentationClient(Window presentation) {
-        std::optional<ScreenRect> client;
-        waitUntil(
-            [&] {
-                Window root, parent, *children = nullptr;
-                unsigned int count = 0;
-                if (XQueryTree(x, presentation, &root, &parent, &children, &count)) {
-                    for (unsigned int i = 0; i < count && !client; ++i) {
-                        ScreenRect rect = windowRectOnScreen(x, children[i]);
-                        if (rect.width == 800 && rect.height == 600)
-                            client = rect;
-                    }
-                    if (children)
-                        XFree(children);
-                }
-                return client.has_value();
-            },
-            20s);
-        return client;
     }
 
     // Waits until the frame shows `corner` at the client's top-left and
@@ -262,7 +198,7 @@ TEST_F(WineIntro, WindowedRunShowsTheSlidesThroughAGrowingRoseUntilEscape) {
     std::optional<Window> presentation = findWindow(x, presentationTitle, 60s);
     ASSERT_TRUE(presentation) << "no window \"" << presentationTitle << "\"";
     EXPECT_FALSE(windowExists(x, dialogTitle));
-    std::optional<ScreenRect> client = presentationClient(*presentation);
+    std::optional<ScreenRect> client = presentationClient(x, *presentation, 20s);
     ASSERT_TRUE(client) << "no 800 x 600 client area";
     // Centred by the bare 800 x 600 rectangle; the frame enlarges it right and down.
     const ScreenRect outer = windowRectOnScreen(x, *presentation);
@@ -303,7 +239,7 @@ TEST_F(WineIntro, MissingThirdPictureIsReportedAndThePresentationGoesOn) {
 
     std::optional<Window> presentation = findWindow(x, presentationTitle, 30s);
     ASSERT_TRUE(presentation);
-    std::optional<ScreenRect> client = presentationClient(*presentation);
+    std::optional<ScreenRect> client = presentationClient(x, *presentation, 20s);
     ASSERT_TRUE(client);
     // Slides 0 and 1 loaded; from slide 2 on there are no textures: white.
     EXPECT_TRUE(waitForSlides(*client, rgbOf(slideColours[0]), rgbOf(slideColours[1]), 30s));
