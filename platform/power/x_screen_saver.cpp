@@ -47,10 +47,15 @@ void setScreenSaverSuspended(bool suspended) {
 
 void activateScreenSaverNow() {
     Display* x = x11Display();
-    // Servers may refuse to start a suspended saver: lift ours around the request.
-    const bool wasSuspended = suspendedNow;
-    setScreenSaverSuspended(false);
     XActivateScreenSaver(x);
-    setScreenSaverSuspended(wasSuspended);
+    // Suspension only stops the server's timer, so this normally starts the
+    // saver at once. Lifting it first would restart the idle time (the server
+    // counts that as input, so the idle period would begin anew); only for a
+    // server that refused is the request repeated with the suspension lifted.
+    if (suspendedNow && !readScreenSaver().active) {
+        setScreenSaverSuspended(false);
+        XActivateScreenSaver(x);
+        setScreenSaverSuspended(true);
+    }
     XFlush(x);
 }

@@ -11,7 +11,8 @@ struct ScreenSaverReading {
 bool screenSaverExtensionPresent();
 ScreenSaverReading readScreenSaver();
 // Keeps the server's timer from starting the saver (or lets it again). The
-// server drops this with the connection, so nothing outlives the process.
+// server drops this with the connection, so nothing outlives the process;
+// lifting it restarts the server's idle time.
 void setScreenSaverSuspended(bool suspended);
 // Starts the saver now, whatever the suspension.
 void activateScreenSaverNow();

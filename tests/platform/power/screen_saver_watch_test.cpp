@@ -88,6 +88,11 @@ TEST_F(ScreenSaverWatch, WindowPassingToDefaultHandlingLetsSaverStartAtTimeout) 
     const std::vector<Heard> asked = heardScreenSave(window);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_GE(asked[1].idleMs, timeoutMs);
+
+    // Starting the saver is no input: the idle period goes on and asks no more.
+    EXPECT_TRUE(pumpUntil([&] { return idleMilliseconds(probe) >= 2 * timeoutMs + 500; }, 15s));
+    EXPECT_EQ(heardScreenSave(window).size(), 2u);
+    EXPECT_TRUE(saverOn(probe));
 }
 
 TEST_F(ScreenSaverWatch, MostRecentlyShownWindowAnswers) {
