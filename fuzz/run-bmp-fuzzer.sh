@@ -8,13 +8,13 @@
 #   fuzz/run-bmp-fuzzer.sh [seconds]     (default 60)
 #
 # Environment: FUZZ_OUT (default build/fuzz-bmp), BMPSUITE_DIR (default
-# /work/shared/bmpsuite), FUZZ_CXX (default clang++).
+# tests/data/bmpsuite), FUZZ_CXX (default clang++).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 out=${FUZZ_OUT:-$repo/build/fuzz-bmp}
-suite=${BMPSUITE_DIR:-/work/shared/bmpsuite}
+suite=${BMPSUITE_DIR:-$repo/tests/data/bmpsuite}
 cxx=${FUZZ_CXX:-clang++}
 
 mkdir -p "$out/corpus" "$out/artifacts"

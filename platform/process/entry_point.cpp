@@ -1,6 +1,6 @@
 // The process entry on Linux: hands over to the program's WinMain, as the
 // Windows loader does.
-int runDisplayModeGuardIfAsked(int argc, char** argv);
+#include "display_mode/display_mode_guard.h"
 #include "process/exit_hooks.h"
 
 #include <windows.h>

@@ -1,4 +1,0 @@
-#include <windows.h>
-// Stand-in until the real one lands; one function per file so the real
-// definition, earlier on the link line, always wins.
-extern "C" HANDLE WINAPI LoadImageA(HINSTANCE, LPCSTR, UINT, int, int, UINT) { return nullptr; }
