@@ -30,6 +30,9 @@ const char screenSaverPath[] = "/org/freedesktop/ScreenSaver";
 // layer under test finds them again after a test starts them anew.
 const std::string& busDirectory() {
     static const std::string directory = makeTemporaryDirectory("intro-power-buses");
+    // Registered after the string is made, so it runs before the string goes.
+    static const bool removedAtExit = std::atexit([] { removeDirectory(busDirectory()); }) == 0;
+    (void)removedAtExit;
     return directory;
 }
 
@@ -164,6 +167,7 @@ TEST_F(PowerInhibitions, PresentationHoldsBothUnderItsClassNameUntilItEnds) {
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
         Presentation presentation = startPresentation(testDisplay(), probe, busEnvironment);
+        PresentationGuard guard{presentation};
         ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
         EXPECT_TRUE(waitUntil([&] { return holdsBothAs("OGL"); }, 10s));
         const auto held = sessionInhibitions(session.address);
@@ -205,6 +209,7 @@ TEST_F(PowerInhibitions, PresentationRunsOnWhenTheBusesGoAway) {
             ASSERT_TRUE(startLogindService(system, busDirectory()));
         }
         Presentation presentation = startPresentation(testDisplay(), probe, busEnvironment);
+        PresentationGuard guard{presentation};
         ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
         EXPECT_TRUE(waitUntil([&] { return holdsBothAs("OGL"); }, 10s));
 

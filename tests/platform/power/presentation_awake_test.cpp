@@ -44,6 +44,7 @@ TEST(PresentationAwake, SaverStaysOffWhileItRunsAndWorksAgainAfterItEnds) {
         SCOPED_TRACE(ending.name);
         simulateInput(probe);
         Presentation presentation = startPresentation(testDisplay(), probe, withoutBuses);
+        PresentationGuard guard{presentation};
         ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
 
         bool cameOn = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace power_testing {
@@ -67,8 +68,9 @@ std::string makeTemporaryDirectory(const char* prefix) {
 }
 
 void removeDirectory(const std::string& directory) {
+    std::error_code ignored;
     if (!directory.empty())
-        runCommand({"rm", "-rf", directory}, 10s);
+        std::filesystem::remove_all(directory, ignored);
 }
 
 Presentation startPresentation(const std::string& display, Display* probe,

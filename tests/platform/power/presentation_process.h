@@ -25,6 +25,12 @@ Presentation startPresentation(const std::string& display, Display* probe,
 std::optional<int> endWithEscape(Presentation& presentation, const std::string& display);
 void stopPresentation(Presentation& presentation);
 
+// Stops it however the test leaves the scope (a failed assertion too).
+struct PresentationGuard {
+    Presentation& presentation;
+    ~PresentationGuard() { stopPresentation(presentation); }
+};
+
 // A fresh directory under /tmp.
 std::string makeTemporaryDirectory(const char* prefix);
 void removeDirectory(const std::string& directory);
