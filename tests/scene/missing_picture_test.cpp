@@ -1,0 +1,106 @@
+// A picture missing from the working directory: the box says so once, and
+// after it the presentation runs with what loaded, the rest drawn white.
+#include <gtest/gtest.h>
+
+#include "bmp_writer.h"
+#include "child_process.h"
+#include "x11_probe.h"
+#include "x_server.h"
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const Colour24 colours[5] = {{220, 30, 30}, {30, 220, 30}, {30, 30, 220}, {220, 220, 30},
+                             {30, 220, 220}};
+const Rgb white = {255, 255, 255};
+constexpr char boxTitle[] = "OpenGL init. error !";
+
+class MissingPicture : public ::testing::Test {
+protected:
+    void start(const bool present[5], const char* mode, bool windowManager) {
+        server = startXvfb(1024, 768);
+        ASSERT_FALSE(server.display.empty());
+        x = openDisplay(server.display);
+        if (windowManager)
+            wm = startOpenbox(server.display);
+        directory = makeTemporaryDirectory();
+        writeFlatSlides(directory, colours, present);
+        SpawnOptions options;
+        options.workingDirectory = directory;
+        options.environment = {"DISPLAY=" + server.display, std::string("RUNNER_MODE=") + mode};
+        program = spawnProcess({RUNNER_PATH}, options);
+    }
+    // Answers the box with Return; it must appear once, above everything.
+    void answerTheBox() {
+        auto box = findWindow(x, boxTitle, 20s);
+        ASSERT_TRUE(box.has_value()) << "no message box";
+        // On screen and not hidden by the presentation: its grey face shows.
+        const ScreenRect r = windowRectOnScreen(x, *box);
+        Image seen = grabScreen(x, r);
+        int grey = 0;
+        for (const Rgb& p : seen.pixels)
+            grey += colourNear(p, {0xC0, 0xC0, 0xC0}, 2);
+        EXPECT_GT(grey, r.width * r.height / 3) << "the box is covered";
+        pressKey(server.display, *box, "Return");
+        ASSERT_TRUE(waitUntil([&] { return !windowExists(x, boxTitle); }, 10s));
+        EXPECT_FALSE(findWindow(x, boxTitle, 1500ms).has_value()) << "a second box";
+    }
+    Rgb at(int px, int py) { return pixelOnScreen(x, client.x + px, client.y + py); }
+    void findPresentation() {
+        auto window = findWindow(x, "Velloria", 20s);
+        ASSERT_TRUE(window.has_value());
+        presentation = *window;
+        client = windowRectOnScreen(x, presentation);
+    }
+    void TearDown() override {
+        if (presentation)
+            pressKey(server.display, presentation, "Escape");
+        auto code = waitForExit(program, 20s);
+        EXPECT_TRUE(code.has_value() && *code == 0);
+        stopProcess(program);
+        stopProcess(wm);
+        if (x)
+            XCloseDisplay(x);
+        stopXServer(server);
+    }
+    XServer server;
+    Display* x = nullptr;
+    ChildProcess wm, program;
+    std::string directory;
+    Window presentation = 0;
+    ScreenRect client;
+};
+
+TEST_F(MissingPicture, ThirdMissingShowsTheBoxOnceThenTheFirstTwoAndWhite) {
+    const bool present[5] = {true, true, false, true, true};
+    start(present, "fullscreen", true);
+    answerTheBox();
+    findPresentation();
+    // Slide 0 at the corners, slide 1 opening in the middle.
+    ASSERT_TRUE(waitUntil([&] { return colourNear(at(400, 300), {30, 220, 30}, 12); }, 10s));
+    EXPECT_TRUE(colourNear(at(3, 3), {220, 30, 30}, 12));
+    // Slide 1 on top of slide 2, which did not load: white opens in the middle.
+    EXPECT_TRUE(waitUntil([&] { return at(400, 300) == white && colourNear(at(3, 3), {30, 220, 30}, 12); }, 20s));
+    // Slides 3 and 4 never loaded either (loading stopped at the first failure):
+    // by slide 2's end everything is white.
+    EXPECT_TRUE(waitUntil(
+        [&] { return at(3, 3) == white && at(796, 596) == white && at(400, 300) == white; }, 25s));
+}
+
+TEST_F(MissingPicture, FirstMissingLeavesEverySlideWhite) {
+    const bool present[5] = {false, true, true, true, true};
+    start(present, "windowed", false);
+    answerTheBox();
+    findPresentation();
+    ASSERT_TRUE(waitUntil([&] { return at(3, 3) == white; }, 10s));
+    int whitePixels = 0, total = 0;
+    Image image = grabScreen(x, client);
+    for (int py = 0; py < image.height; py += 4)
+        for (int px = 0; px < image.width; px += 4, ++total)
+            whitePixels += colourNear(image.at(px, py), white, 40);
+    EXPECT_GT(whitePixels, total * 99 / 100); // all white but a faint line round the rose
+}
+
+} // namespace
