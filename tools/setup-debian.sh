@@ -9,7 +9,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
   xvfb xdotool openbox x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core fonts-wine
   mingw-w64 wine wine64 binutils-mingw-w64-x86-64
   python3 python3-dbusmock dbus
 )

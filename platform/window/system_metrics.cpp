@@ -3,7 +3,7 @@
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
-FrameInsets frameInsetsFor(DWORD style) {
+FrameInsets frameInsetsFor(DWORD style, DWORD exStyle) {
     if (style & WS_CHILD)
         return {0, 0, 0, 0};
     int frameX = 0, frameY = 0;
@@ -14,13 +14,14 @@ FrameInsets frameInsetsFor(DWORD style) {
         frameX = borderWidth;
         frameY = borderWidth;
     }
-    const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
+    const int height = (exStyle & WS_EX_TOOLWINDOW) ? toolCaptionHeight : captionHeight;
+    const int caption = (style & WS_CAPTION) == WS_CAPTION ? height : 0;
     return {frameX, frameY + caption, frameX, frameY};
 }
 
 void placeWindowRects(HWND__& window, int x, int y, int width, int height) {
     window.rect = {x, y, x + width, y + height};
-    const FrameInsets insets = frameInsetsFor(window.style);
+    const FrameInsets insets = frameInsetsFor(window.style, window.exStyle);
     window.client = {x + insets.left, y + insets.top, x + width - insets.right,
                      y + height - insets.bottom};
     if (window.client.right < window.client.left)

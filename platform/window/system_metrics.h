@@ -8,6 +8,8 @@
 constexpr int dialogFrameWidth = 3;
 constexpr int dialogFrameHeight = 3;
 constexpr int captionHeight = 19;
+// Tool windows have the shorter caption of small windows, as on Windows.
+constexpr int toolCaptionHeight = 16;
 constexpr int borderWidth = 1;
 
 struct FrameInsets {
@@ -15,7 +17,7 @@ struct FrameInsets {
 };
 
 // The non-client insets for a top-level window of these styles.
-FrameInsets frameInsetsFor(DWORD style);
+FrameInsets frameInsetsFor(DWORD style, DWORD exStyle = 0);
 
 // Sets the outer rectangle and derives the client area from the window's styles.
 void placeWindowRects(struct HWND__& window, int x, int y, int width, int height);
