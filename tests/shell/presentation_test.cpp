@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -163,6 +164,36 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, AltF4,
                          ::testing::Values(AltF4Case{"windowed", true}, AltF4Case{"windowed", false},
                                            AltF4Case{"fullscreen", true},
                                            AltF4Case{"fullscreen", false}));
+
+// The layer's own failures are reported, not hidden behind exit code 0.
+TEST(PresentationFailures, NoDisplayOrNoGlxIsOneLineAndANonZeroExit) {
+    XServer noGlx = startXvfb(1024, 768, 24, {"-extension", "GLX"});
+    ASSERT_FALSE(noGlx.display.empty());
+    const struct {
+        std::string display;
+        const char* says;
+    } cases[] = {
+        {":" + std::to_string(9000 + getpid() % 500), "cannot open the X display"},
+        {noGlx.display, "offers no GLX"},
+    };
+    for (const auto& c : cases) {
+        std::string directory = makeTemporaryDirectory();
+        writeFlatSlides(directory, slideColours);
+        SpawnOptions options;
+        options.workingDirectory = directory;
+        options.environment = {"DISPLAY=" + c.display, "RUNNER_MODE=windowed"};
+        options.stderrPath = directory + "/stderr.txt";
+        ChildProcess program = spawnProcess({RUNNER_PATH}, options);
+        auto code = waitForExit(program, 20s);
+        stopProcess(program);
+        ASSERT_TRUE(code.has_value()) << c.display;
+        EXPECT_EQ(*code, 1) << c.display;
+        const std::string said = readFile(directory + "/stderr.txt");
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    stopXServer(noGlx);
+}
 
 // On a server whose outputs offer 800 x 600, the mode really changes, and
 // comes back however the program ends.

@@ -62,11 +62,12 @@ XServer startWithDisplayFd(std::vector<std::string> argv, const std::string& std
 
 } // namespace
 
-XServer startXvfb(int width, int height, int depth) {
+XServer startXvfb(int width, int height, int depth, const std::vector<std::string>& extraArguments) {
     std::string screen =
         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    return startWithDisplayFd(
-        {"Xvfb", "-noreset", "-nolisten", "tcp", "-screen", "0", screen}, "/dev/null");
+    std::vector<std::string> argv = {"Xvfb", "-noreset", "-nolisten", "tcp", "-screen", "0", screen};
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    return startWithDisplayFd(argv, "/dev/null");
 }
 
 XServer startDummyXorg(std::string* whyNot) {

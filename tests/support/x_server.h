@@ -5,6 +5,7 @@
 #include "child_process.h"
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -15,7 +16,8 @@ struct XServer {
 };
 
 // Xvfb with -noreset (keeps xset settings when the last client leaves).
-XServer startXvfb(int width = 1024, int height = 768, int depth = 24);
+XServer startXvfb(int width = 1024, int height = 768, int depth = 24,
+                  const std::vector<std::string>& extraArguments = {});
 
 // Xorg with the dummy driver offering 1024x768 (started in) and 800x600 at 60 Hz.
 // Needs root; `whyNot` says why it could not start.
