@@ -26,9 +26,9 @@ HFONT makeDialogFont(const DialogTemplate& t, bool* owned) {
 }
 
 // Template positions are those of the outer frame; the size is the client's.
-RECT outerRect(const DialogTemplate& t, DWORD style, BaseUnits units) {
+RECT outerRect(const DialogTemplate& t, DWORD style, DWORD exStyle, BaseUnits units) {
     const RECT client = dialogUnitsToPixels(units, t.x, t.y, t.cx, t.cy);
-    const FrameInsets insets = frameInsetsFor(style);
+    const FrameInsets insets = frameInsetsFor(style, exStyle);
     const int width = client.right - client.left + insets.left + insets.right;
     const int height = client.bottom - client.top + insets.top + insets.bottom;
     int x = client.left, y = client.top;
@@ -72,7 +72,7 @@ HWND createDialogFromTemplate(HINSTANCE module, const DialogTemplate& t, HWND pa
     DWORD exStyle = t.exStyle;
     if (t.style & DS_MODALFRAME)
         exStyle |= WS_EX_DLGMODALFRAME;
-    const RECT outer = outerRect(t, style, state->units);
+    const RECT outer = outerRect(t, style, exStyle, state->units);
     const std::string title = utf8ToAnsi(t.title);
     HWND dialog = CreateWindowExA(exStyle, dialogClassName, title.c_str(), style, outer.left,
                                   outer.top, outer.right - outer.left, outer.bottom - outer.top,

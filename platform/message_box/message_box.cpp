@@ -42,13 +42,14 @@ void describeToWindowManager(HWND box, HWND owner) {
 
 HWND createBox(HWND owner, const char* caption, MessageBoxState& state) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    const FrameInsets insets = frameInsetsFor(style);
+    const DWORD exStyle = WS_EX_TOPMOST | WS_EX_DLGMODALFRAME;
+    const FrameInsets insets = frameInsetsFor(style, exStyle);
     const int width = state.layout.clientWidth + insets.left + insets.right;
     const int height = state.layout.clientHeight + insets.top + insets.bottom;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    HWND box = CreateWindowExA(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, messageBoxClassName, caption,
-                               style, x, y, width, height, nullptr, nullptr, nullptr, &state);
+    HWND box = CreateWindowExA(exStyle, messageBoxClassName, caption, style, x, y, width, height,
+                               nullptr, nullptr, nullptr, &state);
     if (!box)
         return nullptr;
     describeToWindowManager(box, owner);

@@ -10,8 +10,9 @@ constexpr int margin = 12;
 constexpr int signTextGap = 12;
 constexpr int buttonWidth = 75, buttonHeight = 23;
 constexpr int contentButtonGap = 14;
-// Room the window manager's caption needs besides the title (close box, padding).
-constexpr int captionExtra = 60;
+// Room a window manager's caption needs besides the title: its buttons and
+// icon, and a bolder face than ours.
+constexpr int captionExtra = 100;
 
 int lineWidth(HFONT font, const std::string& line) {
     return measureTextLine(font, line, false).width;
@@ -73,7 +74,7 @@ MessageBoxLayout layOutMessageBox(HFONT font, const std::string& text, const std
     layout.textY = margin + (contentHeight - textHeight) / 2;
 
     const int contentWidth = layout.textX + textWidth + margin;
-    const int captionWidth = measureTextLine(font, caption, false).width + captionExtra;
+    const int captionWidth = measureTextLine(font, caption, false).width * 5 / 4 + captionExtra;
     layout.clientWidth = std::max({contentWidth, buttonWidth + 2 * margin, captionWidth});
     const int buttonTop = margin + contentHeight + contentButtonGap;
     const int buttonLeft = (layout.clientWidth - buttonWidth) / 2;

@@ -1,8 +1,24 @@
 #include "sample_pictures.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <vector>
+
+#ifdef INTRO_PICTURE_DIR
+
+bool writeSamplePictures(const std::string& directory) {
+    std::error_code error;
+    for (const char* name :
+         {"Quenvale.bmp", "Ostrapel.bmp", "Lumbrith.bmp", "Caskadin.bmp", "Tirrowen.bmp"})
+        if (!std::filesystem::copy_file(std::string(INTRO_PICTURE_DIR) + "/" + name,
+                                        directory + "/" + name,
+                                        std::filesystem::copy_options::overwrite_existing, error))
+            return false;
+    return true;
+}
+
+#else
 
 namespace {
 
@@ -73,3 +89,5 @@ bool writeSamplePictures(const std::string& directory) {
     }
     return true;
 }
+
+#endif

@@ -4,5 +4,6 @@
 
 #include <string>
 
-// Writes them into `directory`; false if a file could not be written.
+// Puts them into `directory`: the project's sample pictures when the build drew
+// them, else small ones made here; false if a file could not be written.
 bool writeSamplePictures(const std::string& directory);

@@ -1,5 +1,6 @@
 // Takes a picture of the setup dialog as the program shows it, for the README:
 //   setup_dialog_screenshot <intro executable> <output.png> [--window-manager] [--zoom N]
+//                           [--title <window name>]
 // It runs the program on a private Xvfb (with openbox when asked, for a frame
 // and caption), waits until the dialog has been drawn and stays still, and
 // writes the dialog (with its frame) as a PNG.
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 
 using namespace testing_support;
 
@@ -38,11 +40,14 @@ int main(int argc, char** argv) {
     }
     bool withWindowManager = false;
     int zoom = 1; // for looking at single pixels
+    std::string title = "Intro Setup";
     for (int i = 3; i < argc; ++i) {
         if (std::string(argv[i]) == "--window-manager")
             withWindowManager = true;
         else if (std::string(argv[i]) == "--zoom" && i + 1 < argc)
             zoom = std::max(1, std::atoi(argv[++i]));
+        else if (std::string(argv[i]) == "--title" && i + 1 < argc)
+            title = argv[++i];
     }
     XServer server = startXvfb(1024, 768);
     if (server.display.empty()) {
@@ -63,8 +68,11 @@ int main(int argc, char** argv) {
     ChildProcess intro = spawnProcess({argv[1]}, options);
     Display* x = openDisplay(server.display);
     int code = 1;
-    if (auto dialog = findWindow(x, "Intro Setup", std::chrono::seconds(20))) {
-        // Drawn when two grabs a moment apart agree.
+    if (auto dialog = findWindow(x, title, std::chrono::seconds(20))) {
+        // Drawn when two grabs a moment apart agree, after a second for the
+        // window manager to frame and activate it.
+        struct timespec settle = {1, 0};
+        nanosleep(&settle, nullptr);
         ScreenRect area = frameRectOnScreen(x, *dialog);
         Image previous;
         Image image;
@@ -83,7 +91,7 @@ int main(int argc, char** argv) {
         std::printf("%dx%d dialog at (%d, %d) written to %s\n", area.width, area.height, area.x,
                     area.y, argv[2]);
     } else {
-        std::fprintf(stderr, "no \"Intro Setup\" window appeared\n");
+        std::fprintf(stderr, "no \"%s\" window appeared\n", title.c_str());
     }
     XCloseDisplay(x);
     stopProcess(intro);

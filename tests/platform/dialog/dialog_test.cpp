@@ -10,6 +10,7 @@
 #include "dialog/dialog_create.h"
 #include "font/font_object.h"
 #include "resources/resource_ids.h"
+#include "window/system_metrics.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
@@ -171,8 +172,9 @@ TEST_F(DialogTest, SizesComeFromDialogUnitsOfTheFont) {
     EXPECT_EQ(client.bottom, (150 * baseY + 4) / 8);
     const RECT outer = rectOf(dialog);
     EXPECT_EQ(outer.right - outer.left, client.right + 2 * GetSystemMetrics(SM_CXDLGFRAME));
+    // A tool window: the short caption.
     EXPECT_EQ(outer.bottom - outer.top,
-              client.bottom + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION));
+              client.bottom + 2 * GetSystemMetrics(SM_CYDLGFRAME) + toolCaptionHeight);
 }
 
 TEST_F(DialogTest, HiddenUntilShown) {
@@ -221,6 +223,14 @@ TEST_F(DialogTest, ShownDialogTakesTheKeyboardAndFocusesItsFirstControl) {
     int revert = 0;
     XGetInputFocus(layer_test::probe(), &focus, &revert);
     EXPECT_EQ(focus, layer_test::xWindowOf(dialog));
+}
+
+TEST_F(DialogTest, UnderAWindowManagerTheShownDialogFocusesItsFirstControl) {
+    testing_support::ChildProcess wm = testing_support::startOpenbox(layer_test::display());
+    create();
+    show();
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == item(IDC_RUN); }));
+    testing_support::stopProcess(wm);
 }
 
 TEST_F(DialogTest, ComingBackRestoresTheLastFocusedControl) {

@@ -1,0 +1,69 @@
+// The real program on a private X server, watched and driven from outside:
+// its working directory with the five pictures, the setup dialog's window and
+// controls, the presentation window, and the exit code.
+#pragma once
+
+#include "child_process.h"
+#include "x11_probe.h"
+#include "x_server.h"
+
+#include <optional>
+#include <string>
+
+namespace setup_test {
+
+// The controls as the program places them, in client pixels of the dialog.
+struct ControlRect {
+    int x, y, width, height;
+};
+constexpr ControlRect runButton = {8, 128, 108, 30};
+constexpr ControlRect exitButton = {133, 128, 108, 30};
+constexpr ControlRect fullscreenRadio = {80, 40, 108, 30};
+constexpr ControlRect windowedRadio = {80, 70, 108, 30};
+
+constexpr char dialogTitle[] = "Intro Setup";
+constexpr char presentationTitle[] = "Velloria";
+
+class IntroSession {
+  public:
+    IntroSession() = default;
+    IntroSession(const IntroSession&) = delete;
+    IntroSession& operator=(const IntroSession&) = delete;
+    ~IntroSession();
+
+    // Server (and openbox), pictures, the program; true once its dialog is on screen.
+    bool start(int screenWidth, int screenHeight, bool windowManager);
+
+    const std::string& display() const { return server.display; }
+    Display* probe() const { return x; }
+    Window dialog() const { return dialogWindow; }
+    testing_support::ScreenRect dialogClient() const;
+    bool dialogViewable() const;
+    // Waits until the dialog has the keyboard focus.
+    bool dialogHasKeyboard() const;
+
+    // Real pointer input on the dialog's controls.
+    void click(const ControlRect& control) const;
+    void clickRadio(const ControlRect& radio) const;
+    void moveTo(int screenX, int screenY) const;
+    void moveToControl(const ControlRect& control) const;
+    void xdotool(const std::vector<std::string>& args) const;
+
+    // The presentation window once it appears, within the bound.
+    std::optional<Window> waitForPresentation() const;
+    // Waits for the program to end; records whether a presentation window
+    // showed on the way.
+    std::optional<int> waitForExit(bool* presentationSeen);
+    // Without collecting the exit status.
+    bool running() const;
+
+  private:
+    testing_support::XServer server;
+    testing_support::ChildProcess windowManager;
+    testing_support::ChildProcess program;
+    std::string directory;
+    Display* x = nullptr;
+    Window dialogWindow = 0;
+};
+
+} // namespace setup_test
