@@ -9,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -164,6 +165,43 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, AltF4,
                          ::testing::Values(AltF4Case{"windowed", true}, AltF4Case{"windowed", false},
                                            AltF4Case{"fullscreen", true},
                                            AltF4Case{"fullscreen", false}));
+
+// What the pointer looks like over the window: fully transparent, or not.
+bool pointerInvisibleAt(Display* x, const std::string& display, int px, int py) {
+    xdotool(display, {"mousemove", "--sync", std::to_string(px), std::to_string(py)});
+    XFixesCursorImage* image = nullptr;
+    bool invisible = false;
+    waitUntil(
+        [&] {
+            if (image)
+                XFree(image);
+            image = XFixesGetCursorImage(x);
+            if (!image)
+                return false;
+            invisible = true;
+            for (int i = 0; i < image->width * image->height; ++i)
+                invisible = invisible && (image->pixels[i] >> 24) == 0;
+            return invisible;
+        },
+        3s);
+    if (image)
+        XFree(image);
+    return invisible;
+}
+
+TEST_F(Presentation, FullscreenHidesThePointerAndWindowedDoesNot) {
+    startServer(1024, 768, false);
+    startPresentation("fullscreen");
+    EXPECT_TRUE(pointerInvisibleAt(x, server.display, 400, 300));
+    pressKey(server.display, window, "Escape");
+    EXPECT_EQ(exitCode(), 0);
+
+    startPresentation("windowed");
+    const ScreenRect client = windowRectOnScreen(x, window);
+    EXPECT_FALSE(pointerInvisibleAt(x, server.display, client.x + 400, client.y + 300));
+    pressKey(server.display, window, "Escape");
+    EXPECT_EQ(exitCode(), 0);
+}
 
 // The layer's own failures are reported, not hidden behind exit code 0.
 TEST(PresentationFailures, NoDisplayOrNoGlxIsOneLineAndANonZeroExit) {
