@@ -9,7 +9,12 @@
 
 namespace {
 
-std::unordered_set<HFONT> liveFonts;
+// Never destroyed: fonts not deleted stay the layer's until the process ends
+// (and stay reachable for leak checkers after static destructors have run).
+std::unordered_set<HFONT>& liveFonts() {
+    static auto* fonts = new std::unordered_set<HFONT>;
+    return *fonts;
+}
 
 // The generic family fontconfig falls back to when the face is unknown.
 const char* genericFamily(DWORD pitchAndFamily) {
@@ -50,7 +55,7 @@ XftFont* openFace(const char* face, DWORD pitchAndFamily, double pixelSize, int 
 
 void destroyFont(void* object) {
     auto* font = static_cast<HFONT>(object);
-    liveFonts.erase(font);
+    liveFonts().erase(font);
     XftFontClose(x11Display(), font->face);
     delete font;
 }
@@ -72,7 +77,7 @@ void measure(HFONT font) {
 } // namespace
 
 bool isLiveFont(HFONT font) {
-    return font && liveFonts.count(font) != 0;
+    return font && liveFonts().count(font) != 0;
 }
 
 HFONT defaultGuiFont() {
@@ -114,6 +119,6 @@ extern "C" HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD
     font->underline = underline != 0;
     font->strikeOut = strikeOut != 0;
     measure(font);
-    liveFonts.insert(font);
+    liveFonts().insert(font);
     return font;
 }
