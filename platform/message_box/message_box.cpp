@@ -89,7 +89,8 @@ extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
 
     bool quit = false;
     int quitCode = 0;
-    while (!state.done) {
+    // Someone else destroying the box ends it too (without an answer).
+    while (!state.done && isLiveWindow(box)) {
         MSG msg;
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) {

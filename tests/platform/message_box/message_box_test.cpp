@@ -275,6 +275,30 @@ TEST_F(MessageBoxLoopTest, OtherWindowsGetTheirMessagesMeanwhile) {
     DestroyWindow(other);
 }
 
+LRESULT CALLBACK destroyingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER + 2) {
+        if (HWND box = findBox())
+            DestroyWindow(box);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(MessageBoxLoopTest, BoxDestroyedFromElsewhereEndsWithoutAnswer) {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = destroyingWindowProc;
+    windowClass.lpszClassName = "DestroyingWindow";
+    RegisterClassExA(&windowClass);
+    HWND other = CreateWindowExA(0, "DestroyingWindow", "Other", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    PostMessageA(other, WM_USER + 2, 0, 0);
+    EXPECT_EQ(MessageBoxA(nullptr, "Text", caption, MB_ICONEXCLAMATION), 0);
+    EXPECT_EQ(findBox(), nullptr);
+    DestroyWindow(other);
+}
+
 TEST_F(MessageBoxLoopTest, QuitRequestEndsTheBoxAndIsLeftForTheCaller) {
     PostQuitMessage(7);
     EXPECT_EQ(MessageBoxA(nullptr, "Text", caption, MB_ICONEXCLAMATION), 0) << "no answer";
