@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine, builds everything and runs every test.
+# Sets up a Debian machine, builds everything and runs every test: the Linux
+# build (which also cross-builds the Windows one and runs it under Wine), the
+# same under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
+# fuzzing run of the BMP decoder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
+
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux
+
+cmake --preset linux-asan
+cmake --build --preset linux-asan
+# The Wine scenarios run the Windows build, which the sanitizers do not reach.
+ctest --preset linux-asan --label-exclude wine
+
+fuzz/run-bmp-fuzzer.sh "${INTRO_FUZZ_SECONDS:-60}"

@@ -107,7 +107,10 @@ LRESULT CALLBACK dialogWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             SetForegroundWindow(window);
         return 0;
     }
-    const INT_PTR answer = state->proc ? state->proc(window, message, wParam, lParam) : FALSE;
+    // The dialog procedure is attached once the window exists, as on Windows: its
+    // first messages are WM_SETFONT and WM_INITDIALOG, never WM_CREATE.
+    const bool forProcedure = state->proc && message != WM_CREATE;
+    const INT_PTR answer = forProcedure ? state->proc(window, message, wParam, lParam) : FALSE;
     if (message == WM_NCDESTROY) {
         if (state->ownsFont)
             DeleteObject(state->font);
