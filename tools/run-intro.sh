@@ -52,13 +52,14 @@ dialog=$(timeout 20 xdotool search --sync --name "^Intro Setup$" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove --sync $((X + 100)) $((Y + 85)) click 1
 xdotool mousemove --sync $((X + 60)) $((Y + 143)) click 1
-timeout 20 xdotool search --sync --name "^Velloria$" >/dev/null
-for second in 1 4 8 12; do
+presentation=$(timeout 20 xdotool search --sync --name "^Velloria$" | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$presentation")"
+for second in 1 3 5 8 12; do
   sleep_for=$second
   [ -n "${last:-}" ] && sleep_for=$((second - last))
   sleep "$sleep_for"
   last=$second
-  "$build/tools/screenshot/screenshot" "$shots/intro-${second}s.png"
+  "$build/tools/screenshot/screenshot" "$shots/intro-${second}s.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
   echo "run-intro: $shots/intro-${second}s.png"
 done
 xdotool search --name "^Velloria$" windowfocus --sync key Escape
