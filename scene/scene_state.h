@@ -14,9 +14,9 @@ struct SceneState {
     GLuint slideTextures[slideCount]; // 0 where the picture did not load
     GLuint captureTexture;
     int32_t currentSlide;
-    float slideTime;      // seconds since the current slide began
-    float petalFrequency; // rose k
-    float petalDepth;     // rose d
+    float slideTime;          // seconds since the current slide began
+    float petalFrequency;     // rose k
+    float petalDepth;         // rose d
     int32_t turnDirection;    // 0 turns by positive angles, 1 by negative
     int32_t roseParamsChosen; // 0 asks for new rose parameters
 };

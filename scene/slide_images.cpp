@@ -51,8 +51,8 @@ void keyToAlpha(BYTE* pixels, size_t bytes) {
 
 int loadSlideTexture(HDC deviceContext, const char* fileName, int slide) {
     keyColour = {0, 0, 0};
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), fileName,
-                                                     IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImageA(GetModuleHandleA(nullptr), fileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (!bitmap)
         return 0;
 

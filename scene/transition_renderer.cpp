@@ -66,7 +66,9 @@ void initScene(HDC deviceContext) {
     srand(GetTickCount());
 }
 
-void advanceScene(float dt) { sceneState.slideTime += dt; }
+void advanceScene(float dt) {
+    sceneState.slideTime += dt;
+}
 
 void drawSceneFrame() {
     // Capture pass: the current slide and the rose into the bottom-left square,
@@ -91,7 +93,8 @@ void drawSceneFrame() {
     setFlatProjection();
     glPushMatrix();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneState.slideTextures[(sceneState.currentSlide + 1) % slideCount]);
+    glBindTexture(GL_TEXTURE_2D,
+                  sceneState.slideTextures[(sceneState.currentSlide + 1) % slideCount]);
     glDisable(GL_BLEND);
     drawScreenQuad();
     glPushMatrix();
@@ -111,4 +114,6 @@ void drawSceneFrame() {
     }
 }
 
-void releaseScene() { glDeleteTextures(slideCount, sceneState.slideTextures); }
+void releaseScene() {
+    glDeleteTextures(slideCount, sceneState.slideTextures);
+}

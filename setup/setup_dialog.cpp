@@ -23,9 +23,9 @@ void placeControls(HWND dialog) {
         {IDC_MODE_FULLSCREEN, 80, 40, dialogWidth - 140, dialogHeight - 130},
         {IDC_MODE_WINDOWED, 80, 70, dialogWidth - 140, dialogHeight - 130},
     };
-    HFONT font = CreateFontA(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS,
-                             "MS Sans Serif");
+    HFONT font =
+        CreateFontA(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "MS Sans Serif");
     for (const ControlPlacement& placement : placements) {
         HWND control = GetDlgItem(dialog, placement.id);
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -76,8 +76,8 @@ LaunchMode runSetupDialog(HINSTANCE module) {
         return Quit; // nothing would ever post the quit message that ends the loop below
     ShowWindow(dialog, SW_HIDE);
     const int width = dialogWidth + 2 * GetSystemMetrics(SM_CXDLGFRAME);
-    const int height = dialogHeight + 2 * GetSystemMetrics(SM_CYDLGFRAME) +
-                       GetSystemMetrics(SM_CYCAPTION);
+    const int height =
+        dialogHeight + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     MoveWindow(dialog, x, y, width, height, TRUE);

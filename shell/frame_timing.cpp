@@ -33,8 +33,8 @@ void framePacerStart() {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     framePacer.frequency = frequency.QuadPart;
-    framePacer.frameInterval =
-        static_cast<float>(static_cast<double>(framePacer.frequency) / displayConfig.targetFrameRate);
+    framePacer.frameInterval = static_cast<float>(static_cast<double>(framePacer.frequency) /
+                                                  displayConfig.targetFrameRate);
 }
 
 bool frameIsDue() {
@@ -44,4 +44,6 @@ bool frameIsDue() {
            static_cast<double>(framePacer.nowCount);
 }
 
-void framePacerMarkFrameStart() { framePacer.lastFrameCount = readCounter(); }
+void framePacerMarkFrameStart() {
+    framePacer.lastFrameCount = readCounter();
+}

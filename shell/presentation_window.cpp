@@ -20,8 +20,8 @@ struct WindowPlacement {
 
 WindowPlacement placementFor(LaunchMode launchMode) {
     if (launchMode == Fullscreen)
-        return {0, 0, displayConfig.width, displayConfig.height, WS_POPUP | WS_VISIBLE,
-                WS_EX_TOPMOST};
+        return {
+            0, 0, displayConfig.width, displayConfig.height, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST};
     // Centres the bare 800 x 600 rectangle; the frame enlarges it to the right and down.
     return {(GetSystemMetrics(SM_CXSCREEN) - displayConfig.width) / 2,
             (GetSystemMetrics(SM_CYSCREEN) - displayConfig.height) / 2,

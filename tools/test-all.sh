@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
+tools/check-format.sh
 
 cmake --preset linux
 cmake --build --preset linux

@@ -23,10 +23,25 @@ bool openWindow() {
     x = XOpenDisplay(nullptr);
     if (!x)
         return false;
-    int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                        GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
-                        GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
-                        GLX_DEPTH_SIZE, 24, None};
+    int attributes[] = {GLX_X_RENDERABLE,
+                        True,
+                        GLX_DRAWABLE_TYPE,
+                        GLX_WINDOW_BIT,
+                        GLX_RENDER_TYPE,
+                        GLX_RGBA_BIT,
+                        GLX_DOUBLEBUFFER,
+                        True,
+                        GLX_RED_SIZE,
+                        8,
+                        GLX_GREEN_SIZE,
+                        8,
+                        GLX_BLUE_SIZE,
+                        8,
+                        GLX_ALPHA_SIZE,
+                        8,
+                        GLX_DEPTH_SIZE,
+                        24,
+                        None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(x, DefaultScreen(x), attributes, &count);
     if (!configs || count == 0)
@@ -100,7 +115,8 @@ void rose(float s) {
         const double p = i * 3.1415927;
         const float r = 1.0f + 0.3f * static_cast<float>(std::sin(7.3 * p / 180));
         glVertex2f(0, 0);
-        glVertex2f(r * static_cast<float>(std::cos(p / 180)), r * static_cast<float>(std::sin(p / 180)));
+        glVertex2f(r * static_cast<float>(std::cos(p / 180)),
+                   r * static_cast<float>(std::sin(p / 180)));
     }
     glEnd();
     glEnable(GL_TEXTURE_2D);

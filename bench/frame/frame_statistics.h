@@ -36,7 +36,8 @@ struct FrameStatistics {
             deviation.push_back(std::fabs(frameStart[i] - frameStart[i - 1] - 1.0 / 60.0));
         std::sort(deviation.begin(), deviation.end());
         auto at = [](const std::vector<double>& v, double q) {
-            return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+            return v[std::min(v.size() - 1,
+                              static_cast<size_t>(q * static_cast<double>(v.size())))];
         };
         const double seconds = frameStart.back() - frameStart.front();
         std::printf("%-34s %6zu frames in %5.1f s (%5.1f/s)  CPU per frame: median %6.2f ms, "

@@ -28,10 +28,9 @@ FramebufferConfigRecord describe(Display* x, GLXFBConfig config) {
     record.alphaBits = attribute(x, config, GLX_ALPHA_SIZE);
     record.depthBits = attribute(x, config, GLX_DEPTH_SIZE);
     record.stencilBits = attribute(x, config, GLX_STENCIL_SIZE);
-    record.accumBits = attribute(x, config, GLX_ACCUM_RED_SIZE) +
-                       attribute(x, config, GLX_ACCUM_GREEN_SIZE) +
-                       attribute(x, config, GLX_ACCUM_BLUE_SIZE) +
-                       attribute(x, config, GLX_ACCUM_ALPHA_SIZE);
+    record.accumBits =
+        attribute(x, config, GLX_ACCUM_RED_SIZE) + attribute(x, config, GLX_ACCUM_GREEN_SIZE) +
+        attribute(x, config, GLX_ACCUM_BLUE_SIZE) + attribute(x, config, GLX_ACCUM_ALPHA_SIZE);
     record.samples = attribute(x, config, GLX_SAMPLES);
     record.slow = attribute(x, config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG;
     return record;

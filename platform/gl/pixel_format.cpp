@@ -30,10 +30,9 @@ Window makeGlChild(HWND window, GLXFBConfig config) {
         std::max(1, static_cast<int>(window->client.right - window->client.left)));
     const unsigned height = static_cast<unsigned>(
         std::max(1, static_cast<int>(window->client.bottom - window->client.top)));
-    Window child = XCreateWindow(x, window->xwindow, 0, 0, width, height, 0, visual->depth,
-                                 InputOutput, visual->visual,
-                                 CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask,
-                                 &attributes);
+    Window child = XCreateWindow(
+        x, window->xwindow, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
+        CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     XFree(visual);
     if (window->visible)
         XMapWindow(x, child);
@@ -72,17 +71,16 @@ extern "C" int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESC
     wanted.alphaBits = request->cAlphaBits;
     wanted.depthBits = request->cDepthBits;
     wanted.stencilBits = request->cStencilBits;
-    const int index = choosePixelFormatIndex(wanted, configs.records,
-                                             DefaultDepth(x11Display(), x11Screen()),
-                                             visualOf(deviceContext->drawable));
+    const int index =
+        choosePixelFormatIndex(wanted, configs.records, DefaultDepth(x11Display(), x11Screen()),
+                               visualOf(deviceContext->drawable));
     if (index < 0)
         platformFatal("the X server offers no double-buffered RGBA OpenGL format for windows "
                       "of the screen's depth");
     return index + 1;
 }
 
-extern "C" BOOL WINAPI SetPixelFormat(HDC deviceContext, int format,
-                                      const PIXELFORMATDESCRIPTOR*) {
+extern "C" BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
     const FramebufferConfigs& configs = framebufferConfigs();
     if (!deviceContext || !isLiveWindow(deviceContext->window) || deviceContext->pixelFormat ||
         format < 1 || format > static_cast<int>(configs.handles.size()))

@@ -9,7 +9,9 @@ constexpr long missingAlpha = 1000000;
 constexpr long perMissingDepthBit = 10000;
 constexpr long perMissingColourBit = 10000;
 
-long shortfall(int wanted, int have) { return have < wanted ? wanted - have : 0; }
+long shortfall(int wanted, int have) {
+    return have < wanted ? wanted - have : 0;
+}
 
 } // namespace
 

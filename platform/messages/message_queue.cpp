@@ -20,7 +20,9 @@ bool quitRequested = false;
 int quitCode = 0;
 std::vector<QueueTimer> timers;
 
-DWORD messageTime() { return GetTickCount(); }
+DWORD messageTime() {
+    return GetTickCount();
+}
 
 MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg;
@@ -96,8 +98,8 @@ HWND windowNeedingPaint(HWND filter) {
 bool peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
     if (takeFrom(posted, msg, window, filterMin, filterMax, remove))
         return true;
-    if (quitRequested && matches(makeMessage(nullptr, WM_QUIT, 0, 0), nullptr, filterMin,
-                                 filterMax)) {
+    if (quitRequested &&
+        matches(makeMessage(nullptr, WM_QUIT, 0, 0), nullptr, filterMin, filterMax)) {
         *msg = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0);
         if (remove)
             quitRequested = false;
@@ -131,7 +133,9 @@ void purgeMessagesFor(HWND window) {
     input.erase(std::remove_if(input.begin(), input.end(), forWindow), input.end());
 }
 
-void addQueueTimer(QueueTimer timer) { timers.push_back(timer); }
+void addQueueTimer(QueueTimer timer) {
+    timers.push_back(timer);
+}
 
 extern "C" BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
                                     UINT removeFlags) {

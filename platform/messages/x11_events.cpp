@@ -68,7 +68,8 @@ void translateKey(HWND window, XKeyEvent& key, bool press) {
     if (!press)
         flags |= 1u << 31;
     const bool system = alt || virtualKey == VK_F10;
-    UINT message = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    UINT message =
+        press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     if (press)
         lastKeyState = key.state;
     queueInputMessage(keyTarget(window), message, virtualKey, static_cast<LPARAM>(flags));

@@ -17,7 +17,9 @@ HINSTANCE__ processModule = {0};
 std::vector<void (*)()> exitHooks;
 } // namespace
 
-void addExitHook(void (*hook)()) { exitHooks.push_back(hook); }
+void addExitHook(void (*hook)()) {
+    exitHooks.push_back(hook);
+}
 
 void runExitHooks() {
     // Newest first, like atexit; each runs once.

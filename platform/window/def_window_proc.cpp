@@ -4,7 +4,6 @@
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
-
 #include <algorithm>
 #include <cstring>
 

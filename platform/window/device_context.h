@@ -8,7 +8,7 @@
 
 struct HDC__ {
     HWND window = nullptr;
-    int pixelFormat = 0;        // 1-based, 0 until SetPixelFormat
+    int pixelFormat = 0; // 1-based, 0 until SetPixelFormat
     GLXFBConfig config = nullptr;
-    Window drawable = 0;        // the X window GL draws into
+    Window drawable = 0; // the X window GL draws into
 };

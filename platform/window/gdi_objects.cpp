@@ -18,7 +18,9 @@ HBRUSH__ stockBrushes[] = {
 };
 } // namespace
 
-unsigned long brushColour(HBRUSH brush) { return brush ? brush->rgb : 0; }
+unsigned long brushColour(HBRUSH brush) {
+    return brush ? brush->rgb : 0;
+}
 
 extern "C" HGDIOBJ WINAPI GetStockObject(int object) {
     if (object < WHITE_BRUSH || object > BLACK_BRUSH)

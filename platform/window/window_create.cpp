@@ -47,7 +47,9 @@ void destroyRecord(HWND window);
 
 } // namespace
 
-extern "C" HWND WINAPI GetDesktopWindow(void) { return &desktopWindow; }
+extern "C" HWND WINAPI GetDesktopWindow(void) {
+    return &desktopWindow;
+}
 
 extern "C" HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName,
                                        DWORD style, int x, int y, int width, int height,

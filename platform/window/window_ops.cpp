@@ -13,8 +13,12 @@ namespace {
 
 HWND focusWindow = nullptr;
 
-int width(const RECT& r) { return r.right - r.left; }
-int height(const RECT& r) { return r.bottom - r.top; }
+int width(const RECT& r) {
+    return r.right - r.left;
+}
+int height(const RECT& r) {
+    return r.bottom - r.top;
+}
 
 // ShowWindow returns with the window on screen, as on Windows; a window
 // manager may take a moment to map it, so wait for that with a bound.
@@ -32,7 +36,9 @@ void waitUntilMapped(Window xwindow) {
 
 } // namespace
 
-extern "C" BOOL WINAPI IsWindow(HWND window) { return isLiveWindow(window) ? TRUE : FALSE; }
+extern "C" BOOL WINAPI IsWindow(HWND window) {
+    return isLiveWindow(window) ? TRUE : FALSE;
+}
 
 extern "C" BOOL WINAPI IsWindowVisible(HWND window) {
     for (HWND w = window; isLiveWindow(w); w = w->parent)
@@ -156,9 +162,13 @@ extern "C" HDC WINAPI GetDC(HWND window) {
     return window->dc;
 }
 
-extern "C" int WINAPI ReleaseDC(HWND, HDC) { return 1; }
+extern "C" int WINAPI ReleaseDC(HWND, HDC) {
+    return 1;
+}
 
-extern "C" HWND WINAPI GetFocus(void) { return isLiveWindow(focusWindow) ? focusWindow : nullptr; }
+extern "C" HWND WINAPI GetFocus(void) {
+    return isLiveWindow(focusWindow) ? focusWindow : nullptr;
+}
 
 extern "C" HWND WINAPI SetFocus(HWND window) {
     HWND previous = GetFocus();

@@ -11,7 +11,9 @@ std::vector<HWND> topLevels;
 std::vector<WindowClassRecord*> internalClasses;
 } // namespace
 
-bool isLiveWindow(HWND window) { return window && liveWindows.count(window) != 0; }
+bool isLiveWindow(HWND window) {
+    return window && liveWindows.count(window) != 0;
+}
 
 HWND windowFromXWindow(Window xwindow) {
     auto found = byXWindow.find(xwindow);
@@ -36,7 +38,9 @@ void forgetXWindow(Window xwindow) {
     }
 }
 
-const std::vector<HWND>& topLevelWindows() { return topLevels; }
+const std::vector<HWND>& topLevelWindows() {
+    return topLevels;
+}
 
 HWND topLevelOf(HWND window) {
     while (window && window->parent)

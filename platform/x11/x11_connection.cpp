@@ -55,9 +55,13 @@ Display* x11Display() {
     return display;
 }
 
-int x11Screen() { return DefaultScreen(x11Display()); }
+int x11Screen() {
+    return DefaultScreen(x11Display());
+}
 
-Window x11Root() { return RootWindow(x11Display(), x11Screen()); }
+Window x11Root() {
+    return RootWindow(x11Display(), x11Screen());
+}
 
 Atom x11Atom(const char* name) {
     auto found = atoms.find(name);

@@ -12,7 +12,7 @@ testing_support::XServer server;
 HDC deviceContext = nullptr;
 
 class GlWindowEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         server = testing_support::startXvfb(1024, 768);
         ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
@@ -33,7 +33,9 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new GlWindowEnviro
 
 } // namespace
 
-HDC testDeviceContext() { return deviceContext; }
+HDC testDeviceContext() {
+    return deviceContext;
+}
 
 std::vector<Pixel> readBackBuffer(int x, int y, int width, int height) {
     std::vector<Pixel> pixels(static_cast<size_t>(width * height));
@@ -43,7 +45,9 @@ std::vector<Pixel> readBackBuffer(int x, int y, int width, int height) {
     return pixels;
 }
 
-Pixel backBufferPixel(int x, int yFromTop) { return readBackBuffer(x, 599 - yFromTop, 1, 1)[0]; }
+Pixel backBufferPixel(int x, int yFromTop) {
+    return readBackBuffer(x, 599 - yFromTop, 1, 1)[0];
+}
 
 std::vector<Pixel> readCaptureTexture() {
     std::vector<Pixel> pixels(512 * 512);

@@ -23,8 +23,7 @@ Pixel backBufferPixel(int x, int yFromTop);
 // The capture texture's 512 x 512 pixels, rows bottom-up.
 std::vector<Pixel> readCaptureTexture();
 // A texture of the given size whose pixels come from `colourAt(x, yFromTop)`.
-template <typename F>
-GLuint makeTexture(int width, int height, F colourAt) {
+template <typename F> GLuint makeTexture(int width, int height, F colourAt) {
     std::vector<Pixel> pixels(static_cast<size_t>(width * height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

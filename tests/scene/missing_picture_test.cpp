@@ -12,13 +12,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Colour24 colours[5] = {{220, 30, 30}, {30, 220, 30}, {30, 30, 220}, {220, 220, 30},
-                             {30, 220, 220}};
+const Colour24 colours[5] = {
+    {220, 30, 30}, {30, 220, 30}, {30, 30, 220}, {220, 220, 30}, {30, 220, 220}};
 const Rgb white = {255, 255, 255};
 constexpr char boxTitle[] = "OpenGL init. error !";
 
 class MissingPicture : public ::testing::Test {
-protected:
+  protected:
     void start(const bool present[5], const char* mode, bool windowManager) {
         server = startXvfb(1024, 768);
         ASSERT_FALSE(server.display.empty());
@@ -82,7 +82,11 @@ TEST_F(MissingPicture, ThirdMissingShowsTheBoxOnceThenTheFirstTwoAndWhite) {
     ASSERT_TRUE(waitUntil([&] { return colourNear(at(400, 300), {30, 220, 30}, 12); }, 10s));
     EXPECT_TRUE(colourNear(at(3, 3), {220, 30, 30}, 12));
     // Slide 1 on top of slide 2, which did not load: white opens in the middle.
-    EXPECT_TRUE(waitUntil([&] { return at(400, 300) == white && colourNear(at(3, 3), {30, 220, 30}, 12); }, 20s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return at(400, 300) == white && colourNear(at(3, 3), {30, 220, 30}, 12);
+        },
+        20s));
     // Slides 3 and 4 never loaded either (loading stopped at the first failure):
     // by slide 2's end everything is white.
     EXPECT_TRUE(waitUntil(

@@ -31,9 +31,9 @@ TEST(RoseArithmetic, RimPointsFollowTheFormula) {
     const struct {
         int i;
         float k, d;
-    } cases[] = {{0, 2.0f, 0.1f},     {1, 2.0f, 0.1f},    {90, 2.0f, 0.1f},  {359, 7.25f, 0.3f},
-                 {360, 7.25f, 0.3f},  {720, 15.0f, 0.4f}, {1079, 15.0f, 0.4f}, {517, 3.9f, 0.17f},
-                 {1000, 11.111f, 0.25f}};
+    } cases[] = {{0, 2.0f, 0.1f},     {1, 2.0f, 0.1f},    {90, 2.0f, 0.1f},
+                 {359, 7.25f, 0.3f},  {360, 7.25f, 0.3f}, {720, 15.0f, 0.4f},
+                 {1079, 15.0f, 0.4f}, {517, 3.9f, 0.17f}, {1000, 11.111f, 0.25f}};
     for (const auto& c : cases) {
         const RosePoint got = roseRimPoint(c.i, c.k, c.d);
         const Point want = expectedRim(c.i, c.k, c.d);
@@ -84,8 +84,7 @@ TEST(RoseArithmetic, ParametersAreDrawnInOrderAndTheSenseToggles) {
     sceneState.roseParamsChosen = 0;
     chooseRoseParameters();
     EXPECT_EQ(sceneState.petalFrequency, static_cast<float>(2.0 + first / 32767.0 * 13.0));
-    EXPECT_EQ(sceneState.petalDepth,
-              static_cast<float>(0.1f + second / 32767.0 * (0.4f - 0.1f)));
+    EXPECT_EQ(sceneState.petalDepth, static_cast<float>(0.1f + second / 32767.0 * (0.4f - 0.1f)));
     EXPECT_EQ(sceneState.turnDirection, 1);
     EXPECT_EQ(sceneState.roseParamsChosen, 1);
     chooseRoseParameters();
@@ -139,7 +138,7 @@ long expectedTransparentPixels(float k, float d, float time, int direction) {
 }
 
 class RoseMask : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (GLuint& t : sceneState.slideTextures)
             t = 0;
@@ -175,8 +174,11 @@ TEST_F(RoseMask, CutsTheAreaOfTheThreeFans) {
     const struct {
         float k, d, time;
         int direction;
-    } cases[] = {{2.0f, 0.1f, 1.0f, 0}, {7.3f, 0.3f, 2.0f, 1}, {15.0f, 0.4f, 2.5f, 0},
-                 {4.6f, 0.25f, 4.0f, 1}, {11.0f, 0.4f, 0.5f, 0}};
+    } cases[] = {{2.0f, 0.1f, 1.0f, 0},
+                 {7.3f, 0.3f, 2.0f, 1},
+                 {15.0f, 0.4f, 2.5f, 0},
+                 {4.6f, 0.25f, 4.0f, 1},
+                 {11.0f, 0.4f, 0.5f, 0}};
     for (const auto& c : cases) {
         drawWith(c.k, c.d, c.time, c.direction);
         const long got = transparentCapturePixels();
@@ -251,8 +253,8 @@ TEST_F(RoseMask, TurnDirectionOneTurnsClockwiseOnScreen) {
         double delta = std::fmod(std::fabs(got - want), 180.0); // two lobes, 180 apart
         return std::min(delta, 180.0 - delta) < 8.0;
     };
-    EXPECT_TRUE(nearAngle(positive, 90.0)) << positive;  // 45 + 45: counter-clockwise
-    EXPECT_TRUE(nearAngle(negative, 0.0)) << negative;   // 45 - 45: clockwise
+    EXPECT_TRUE(nearAngle(positive, 90.0)) << positive; // 45 + 45: counter-clockwise
+    EXPECT_TRUE(nearAngle(negative, 0.0)) << negative;  // 45 - 45: clockwise
 }
 
 TEST_F(RoseMask, ParametersChangeOnTheFirstFrameOfEachSlideAndHold) {

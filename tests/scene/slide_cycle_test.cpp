@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Colour24 colours[5] = {{220, 30, 30}, {30, 220, 30}, {30, 30, 220}, {220, 220, 30},
-                             {30, 220, 220}};
+const Colour24 colours[5] = {
+    {220, 30, 30}, {30, 220, 30}, {30, 30, 220}, {220, 220, 30}, {30, 220, 220}};
 
 // Which slide colour a pixel is, or -1.
 int slideOf(Rgb p) {
@@ -31,7 +31,7 @@ int slideOf(Rgb p) {
 
 struct Sample {
     double seconds;
-    int corner;      // the slide at the window's corners: the current one
+    int corner;       // the slide at the window's corners: the current one
     double shares[5]; // share of the window showing each slide
 };
 
@@ -54,7 +54,8 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     while (std::chrono::steady_clock::now() - start < 56s) {
         Image image = grabScreen(x, client);
         Sample sample = {};
-        sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sample.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sample.corner = slideOf(image.at(1, 1));
         int counted = 0;
         for (int py = 0; py < image.height; py += 6)
@@ -130,7 +131,8 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
             const double highest =
                 M_PI * std::pow(1.4 * (t + 0.5) * pixelsPerUnit, 2) / (800 * 600);
             EXPECT_GE(share, 0.8 * lowest) << "slide " << next << " beneath, at " << t << " s";
-            EXPECT_LE(share, 1.2 * highest + 0.01) << "slide " << next << " beneath, at " << t << " s";
+            EXPECT_LE(share, 1.2 * highest + 0.01)
+                << "slide " << next << " beneath, at " << t << " s";
             EXPECT_GE(share, previous - 0.01) << "slide " << next << " beneath, at " << t << " s";
             previous = share;
         }

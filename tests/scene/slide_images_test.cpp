@@ -12,7 +12,7 @@ using testing_support::Colour24;
 namespace {
 
 class SlideImages : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         directory = testing_support::makeTemporaryDirectory();
         for (GLuint& t : sceneState.slideTextures)
@@ -37,8 +37,8 @@ protected:
 
 // Only exact black is the key; its neighbours in every channel stay opaque.
 TEST_F(SlideImages, OnlyExactBlackBecomesTransparent) {
-    const Colour24 columns[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {255, 255, 255},
-                                {0, 0, 0}, {200, 10, 10}};
+    const Colour24 columns[] = {{0, 0, 0}, {1, 0, 0},       {0, 1, 0}, {0, 0, 1},
+                                {1, 1, 1}, {255, 255, 255}, {0, 0, 0}, {200, 10, 10}};
     const std::string path = file("keys.bmp");
     ASSERT_TRUE(testing_support::writeBmp24(path, 8, 4, [&](int x, int) { return columns[x]; }));
     ASSERT_EQ(loadSlideTexture(testDeviceContext(), path.c_str(), 2), 1);
@@ -92,8 +92,8 @@ TEST_F(SlideImages, PicturesOfAnySizeFillTheWindowUpright) {
             const Pixel topLeft = backBufferPixel(40, 30);
             EXPECT_NEAR(topLeft.r, 255, 3) << w << "x" << h;
             EXPECT_NEAR(topLeft.b, 0, 3) << w << "x" << h;
-            EXPECT_NEAR(backBufferPixel(760, 30).b, 255, 3) << w << "x" << h;   // not mirrored
-            EXPECT_NEAR(backBufferPixel(40, 570).b, 255, 3) << w << "x" << h;   // not upside down
+            EXPECT_NEAR(backBufferPixel(760, 30).b, 255, 3) << w << "x" << h; // not mirrored
+            EXPECT_NEAR(backBufferPixel(40, 570).b, 255, 3) << w << "x" << h; // not upside down
         }
         sceneState.slideTextures[1] = 0;
     }

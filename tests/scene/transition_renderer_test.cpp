@@ -16,7 +16,7 @@ bool near(Pixel a, Pixel b, int tolerance = 2) {
 }
 
 class TransitionRenderer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (GLuint& t : sceneState.slideTextures)
             t = 0;
@@ -45,7 +45,7 @@ TEST_F(TransitionRenderer, NextSlideShowsThroughTheKeyColouredPixels) {
     std::vector<Pixel> capture = readCaptureTexture();
     auto captureAt = [&](int x, int y) { return capture[static_cast<size_t>(y * 512 + x)]; };
     for (int y : {10, 256, 500}) {
-        EXPECT_EQ(captureAt(40, y).a, 0) << y;    // inside the black half
+        EXPECT_EQ(captureAt(40, y).a, 0) << y; // inside the black half
         EXPECT_EQ(captureAt(230, y).a, 0) << y;
         EXPECT_EQ(captureAt(290, y).a, 255) << y; // away from the edge at 256
         EXPECT_EQ(captureAt(480, y).a, 255) << y;
@@ -101,11 +101,11 @@ TEST_F(TransitionRenderer, SlideAdvancesOncePerFrameAtTenSeconds) {
         int expectedSlide;
         float expectedTime;
     } cases[] = {
-        {0, 9.9f, 0.05f, 0, 9.95f},   // not yet
-        {0, 9.99f, 0.01f, 1, 0.0f},   // reaches 10 exactly
-        {0, 9.99f, 0.02f, 1, 0.0f},   // the overshoot is dropped
-        {2, 0.0f, 35.0f, 3, 0.0f},    // a long frame changes the slide once
-        {4, 9.99f, 0.02f, 0, 0.0f},   // slide 4 is followed by slide 0
+        {0, 9.9f, 0.05f, 0, 9.95f}, // not yet
+        {0, 9.99f, 0.01f, 1, 0.0f}, // reaches 10 exactly
+        {0, 9.99f, 0.02f, 1, 0.0f}, // the overshoot is dropped
+        {2, 0.0f, 35.0f, 3, 0.0f},  // a long frame changes the slide once
+        {4, 9.99f, 0.02f, 0, 0.0f}, // slide 4 is followed by slide 0
     };
     for (const auto& c : cases) {
         sceneState.currentSlide = c.slide;

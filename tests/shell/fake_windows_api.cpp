@@ -11,9 +11,13 @@ State& state() {
     return s;
 }
 
-void reset() { state() = State(); }
+void reset() {
+    state() = State();
+}
 
-bool called(const std::string& name) { return indexOf(name) >= 0; }
+bool called(const std::string& name) {
+    return indexOf(name) >= 0;
+}
 
 int indexOf(const std::string& name) {
     const auto& calls = state().calls;
@@ -35,8 +39,12 @@ void log(const char* name, std::vector<long long> args = {}) {
     state().calls.push_back({name, std::move(args)});
 }
 
-HWND fakeWindow() { return reinterpret_cast<HWND>(0x1000); }
-HDC fakeDeviceContext() { return reinterpret_cast<HDC>(0x2000); }
+HWND fakeWindow() {
+    return reinterpret_cast<HWND>(0x1000);
+}
+HDC fakeDeviceContext() {
+    return reinterpret_cast<HDC>(0x2000);
+}
 
 BOOL WINAPI fakeSwapInterval(int interval) {
     state().swapIntervalSet = interval;
@@ -195,7 +203,9 @@ HICON WINAPI LoadIconA(HINSTANCE, LPCSTR name) {
     return reinterpret_cast<HICON>(0x4000);
 }
 
-HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR) { return reinterpret_cast<HCURSOR>(0x5000); }
+HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR) {
+    return reinterpret_cast<HCURSOR>(0x5000);
+}
 
 HGDIOBJ WINAPI GetStockObject(int object) {
     return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x6000 + object));

@@ -9,7 +9,7 @@ namespace {
 constexpr long long interval = 166667; // ticks of one frame at 10 MHz, rounded up
 
 class FrameLoop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fake::reset();
         framePacer = {0, 0.0f, 0, 0};

@@ -8,7 +8,7 @@
 namespace {
 
 class FrameTiming : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fake::reset();
         framePacer = {0, 0.0f, 0, 0};
@@ -29,9 +29,9 @@ TEST_F(FrameTiming, DueTestAddsInDoublePrecision) {
         long long last, now;
         bool due;
     } cases[] = {
-        {0, 1000000000, true},                   // the first frame is due at once
-        {1000, 1000 + 166666, false},            // just short of one interval
-        {1000, 1000 + 166667, true},             // just past it
+        {0, 1000000000, true},        // the first frame is due at once
+        {1000, 1000 + 166666, false}, // just short of one interval
+        {1000, 1000 + 166667, true},  // just past it
         {1000000000000000LL, 1000000000000000LL + 166666, false},
         {1000000000000000LL, 1000000000000000LL + 166667, true}, // float sums would blur this
     };

@@ -12,7 +12,8 @@
 
 int WINAPI WinMain(HINSTANCE module, HINSTANCE, LPSTR, int) {
     const char* mode = std::getenv("RUNNER_MODE");
-    const LaunchMode launch = (mode && std::strcmp(mode, "fullscreen") == 0) ? Fullscreen : Windowed;
+    const LaunchMode launch =
+        (mode && std::strcmp(mode, "fullscreen") == 0) ? Fullscreen : Windowed;
     HDC deviceContext = openPresentationWindow(module, launch);
     initScene(deviceContext);
     frameClockStart();

@@ -20,15 +20,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Colour24 slideColours[5] = {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40},
-                                  {200, 40, 200}};
+const Colour24 slideColours[5] = {
+    {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {200, 40, 200}};
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 class Presentation : public ::testing::Test {
-protected:
+  protected:
     void startServer(int width, int height, bool withWindowManager) {
         server = startXvfb(width, height);
         ASSERT_FALSE(server.display.empty());
@@ -162,7 +162,8 @@ TEST_P(AltF4, EndsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, AltF4,
-                         ::testing::Values(AltF4Case{"windowed", true}, AltF4Case{"windowed", false},
+                         ::testing::Values(AltF4Case{"windowed", true},
+                                           AltF4Case{"windowed", false},
                                            AltF4Case{"fullscreen", true},
                                            AltF4Case{"fullscreen", false}));
 
@@ -236,7 +237,7 @@ TEST(PresentationFailures, NoDisplayOrNoGlxIsOneLineAndANonZeroExit) {
 // On a server whose outputs offer 800 x 600, the mode really changes, and
 // comes back however the program ends.
 class RealModeSwitch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         server = startDummyXorg(&why);

@@ -9,7 +9,7 @@ HINSTANCE module = reinterpret_cast<HINSTANCE>(0x7000);
 HWND window = reinterpret_cast<HWND>(0x1000);
 
 class PresentationWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fake::reset(); }
 };
 
@@ -60,9 +60,9 @@ TEST_F(PresentationWindow, FullscreenHidesTheCursorAndSwitchesTheDisplayFirst) {
 
 TEST_F(PresentationWindow, OpensInTheOrderTheContextNeeds) {
     openPresentationWindow(module, Windowed);
-    const char* order[] = {"RegisterClassExA", "CreateWindowExA",  "GetDC",
+    const char* order[] = {"RegisterClassExA",    "CreateWindowExA",   "GetDC",
                            "SetForegroundWindow", "ChoosePixelFormat", "SetPixelFormat",
-                           "wglCreateContext",  "wglMakeCurrent",   "glGetString",
+                           "wglCreateContext",    "wglMakeCurrent",    "glGetString",
                            "ShowWindow"};
     for (size_t i = 1; i < sizeof order / sizeof order[0]; ++i)
         EXPECT_LT(fake::indexOf(order[i - 1]), fake::indexOf(order[i])) << order[i];
@@ -109,7 +109,8 @@ TEST_F(PresentationWindow, SwapControlOnlyWhereTheExtensionIsNamedAndFound) {
         fake::state().extensions = c.extensions;
         fake::state().swapProcAvailable = c.procAvailable;
         openPresentationWindow(module, Windowed);
-        EXPECT_EQ(fake::called("wglGetProcAddress"), c.looksUp) << (c.extensions ? c.extensions : "null");
+        EXPECT_EQ(fake::called("wglGetProcAddress"), c.looksUp)
+            << (c.extensions ? c.extensions : "null");
         EXPECT_EQ(fake::state().swapIntervalSet, c.interval);
     }
 }
@@ -149,8 +150,10 @@ TEST_F(PresentationWindow, WindowProcedureAnswers) {
         {"screen saver low bits", WM_SYSCOMMAND, SC_SCREENSAVE | 0x2, 0, false, WM_NULL},
         {"monitor power swallowed", WM_SYSCOMMAND, SC_MONITORPOWER, 0, false, WM_NULL},
         {"other commands default", WM_SYSCOMMAND, SC_CLOSE, 77, true, WM_NULL},
-        {"power query refused", WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, BROADCAST_QUERY_DENY, false, WM_NULL},
-        {"any power event refused", WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, BROADCAST_QUERY_DENY, false, WM_NULL},
+        {"power query refused", WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, BROADCAST_QUERY_DENY, false,
+         WM_NULL},
+        {"any power event refused", WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, BROADCAST_QUERY_DENY,
+         false, WM_NULL},
         {"alt keys default", WM_SYSKEYDOWN, VK_F4, 77, true, WM_NULL},
         {"paint defaults", WM_PAINT, 0, 77, true, WM_NULL},
         {"destroy defaults", WM_DESTROY, 0, 77, true, WM_NULL},

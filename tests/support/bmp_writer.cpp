@@ -65,8 +65,7 @@ void writeFlatSlides(const std::string& directory, const Colour24 colours[5], co
         if (present && !present[i])
             continue;
         Colour24 c = colours[i];
-        writeBmp24(directory + "/" + slideFileNames[i], width, height,
-                   [c](int, int) { return c; });
+        writeBmp24(directory + "/" + slideFileNames[i], width, height, [c](int, int) { return c; });
     }
 }
 

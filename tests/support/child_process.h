@@ -15,10 +15,10 @@ struct ChildProcess {
 };
 
 struct SpawnOptions {
-    std::string workingDirectory;                 // empty: the test's own
-    std::vector<std::string> environment;         // "NAME=value" added or replaced
-    std::string stdoutPath;                       // empty: inherit
-    std::string stderrPath;                       // empty: inherit
+    std::string workingDirectory;         // empty: the test's own
+    std::vector<std::string> environment; // "NAME=value" added or replaced
+    std::string stdoutPath;               // empty: inherit
+    std::string stderrPath;               // empty: inherit
     // Killed when the test process ends, however it ends (servers, window managers).
     bool dieWithParent = false;
 };

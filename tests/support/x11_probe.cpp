@@ -10,7 +10,9 @@
 
 namespace testing_support {
 
-Display* openDisplay(const std::string& display) { return XOpenDisplay(display.c_str()); }
+Display* openDisplay(const std::string& display) {
+    return XOpenDisplay(display.c_str());
+}
 
 std::string stringProperty(Display* x, Window w, const char* property) {
     Atom atom = XInternAtom(x, property, False);
@@ -84,7 +86,9 @@ void forEachWindow(Display* x, Window w, const std::function<bool(Window)>& visi
         XFree(children);
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 std::optional<Window> lookForWindow(Display* x, const std::string& name) {
     std::optional<Window> found;
@@ -122,7 +126,9 @@ std::optional<Window> findWindow(Display* x, const std::string& name,
     return found;
 }
 
-bool windowExists(Display* x, const std::string& name) { return lookForWindow(x, name).has_value(); }
+bool windowExists(Display* x, const std::string& name) {
+    return lookForWindow(x, name).has_value();
+}
 
 ScreenRect windowRectOnScreen(Display* x, Window w) {
     XWindowAttributes attributes;
@@ -160,9 +166,9 @@ ScreenRect screenSize(Display* x) {
 
 Image grabScreen(Display* x, ScreenRect area) {
     Image image;
-    XImage* xi = XGetImage(x, DefaultRootWindow(x), area.x, area.y,
-                           static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
-                           AllPlanes, ZPixmap);
+    XImage* xi =
+        XGetImage(x, DefaultRootWindow(x), area.x, area.y, static_cast<unsigned>(area.width),
+                  static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (!xi)
         return image;
     image.width = area.width;
@@ -179,7 +185,9 @@ Image grabScreen(Display* x, ScreenRect area) {
     return image;
 }
 
-Rgb pixelOnScreen(Display* x, int px, int py) { return grabScreen(x, {px, py, 1, 1}).at(0, 0); }
+Rgb pixelOnScreen(Display* x, int px, int py) {
+    return grabScreen(x, {px, py, 1, 1}).at(0, 0);
+}
 
 int xdotool(const std::string& display, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool"};

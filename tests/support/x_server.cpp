@@ -62,10 +62,12 @@ XServer startWithDisplayFd(std::vector<std::string> argv, const std::string& std
 
 } // namespace
 
-XServer startXvfb(int width, int height, int depth, const std::vector<std::string>& extraArguments) {
+XServer startXvfb(int width, int height, int depth,
+                  const std::vector<std::string>& extraArguments) {
     std::string screen =
         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    std::vector<std::string> argv = {"Xvfb", "-noreset", "-nolisten", "tcp", "-screen", "0", screen};
+    std::vector<std::string> argv = {"Xvfb",    "-noreset", "-nolisten", "tcp",
+                                     "-screen", "0",        screen};
     argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
     return startWithDisplayFd(argv, "/dev/null");
 }
@@ -114,10 +116,10 @@ Section "Screen"
 EndSection
 )";
     std::string log = std::string(directory) + "/xorg.log";
-    XServer server = startWithDisplayFd({"Xorg", "-noreset", "-nolisten", "tcp", "-seat",
-                                         "seat-intro-test", "-config", config, "-logfile", log,
-                                         "-configdir", directory},
-                                        std::string(directory) + "/stderr.txt");
+    XServer server =
+        startWithDisplayFd({"Xorg", "-noreset", "-nolisten", "tcp", "-seat", "seat-intro-test",
+                            "-config", config, "-logfile", log, "-configdir", directory},
+                           std::string(directory) + "/stderr.txt");
     if (server.display.empty())
         *whyNot = "Xorg with the dummy driver did not start (see " + log + ")";
     server.configDirectory = directory;
@@ -151,9 +153,8 @@ ChildProcess startOpenbox(const std::string& display) {
             int format;
             unsigned long count, remaining;
             unsigned char* data = nullptr;
-            bool found = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False,
-                                            XA_WINDOW, &type, &format, &count, &remaining,
-                                            &data) == Success &&
+            bool found = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW,
+                                            &type, &format, &count, &remaining, &data) == Success &&
                          count == 1;
             if (data)
                 XFree(data);

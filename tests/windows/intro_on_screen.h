@@ -43,8 +43,7 @@ inline DialogOnScreen dialogOnScreen(Display* x, Window w) {
 inline testing_support::ScreenRect onScreen(const DialogOnScreen& dialog,
                                             testing_support::ScreenRect client) {
     return {dialog.rect.x + dialog.frame + client.x,
-            dialog.rect.y + dialog.frame + dialog.caption + client.y, client.width,
-            client.height};
+            dialog.rect.y + dialog.frame + dialog.caption + client.y, client.width, client.height};
 }
 
 inline void clickControl(const std::string& display, const DialogOnScreen& dialog,

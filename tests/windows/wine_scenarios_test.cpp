@@ -27,12 +27,14 @@ const char dialogTitle[] = "Intro Setup";
 const char presentationTitle[] = "Velloria";
 const char errorTitle[] = "OpenGL init. error !";
 
-Rgb rgbOf(Colour c) { return {c.r, c.g, c.b}; }
+Rgb rgbOf(Colour c) {
+    return {c.r, c.g, c.b};
+}
 const Rgb white = {255, 255, 255};
 constexpr int tolerance = 16;
 
 class WineIntro : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(prepareWinePrefix(&why)) << why;
@@ -59,7 +61,9 @@ protected:
         removeDirectory(directory);
     }
 
-    void launch() { program = startIntroUnderWine(server.display, directory, directory + "/wine.log"); }
+    void launch() {
+        program = startIntroUnderWine(server.display, directory, directory + "/wine.log");
+    }
 
     // Wine's first start in a prefix takes a few seconds; later ones well under one.
     std::optional<DialogOnScreen> waitForDialog() {
@@ -89,7 +93,8 @@ protected:
     bool waitForSlides(ScreenRect client, Rgb corner, Rgb centre, std::chrono::milliseconds bound) {
         return waitUntil(
             [&] {
-                return colourNear(pixelOnScreen(x, client.x + 6, client.y + 6), corner, tolerance) &&
+                return colourNear(pixelOnScreen(x, client.x + 6, client.y + 6), corner,
+                                  tolerance) &&
                        colourNear(pixelOnScreen(x, client.x + 400, client.y + 300), centre,
                                   tolerance);
             },
@@ -117,8 +122,8 @@ TEST_F(WineIntro, SetupDialogAppearsCentredWithFullscreenPreselected) {
     // The checked radio button has a dot in its circle (left end of the control).
     const ScreenRect circle = {0, 8, 16, 14};
     auto circleOf = [&](ScreenRect radio) {
-        return grabClient(*dialog, {radio.x + circle.x, radio.y + circle.y, circle.width,
-                                    circle.height});
+        return grabClient(*dialog,
+                          {radio.x + circle.x, radio.y + circle.y, circle.width, circle.height});
     };
     EXPECT_GT(darkPixels(circleOf(fullscreenRadio)), darkPixels(circleOf(windowedRadio)))
         << "\"800x600x32\" is not the checked one";
@@ -173,9 +178,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, WineIntroQuit,
                          ::testing::Values(QuitBy::ExitButton, QuitBy::AltF4, QuitBy::CloseBox),
                          [](const ::testing::TestParamInfo<QuitBy>& way) {
                              switch (way.param) {
-                             case QuitBy::ExitButton: return "ExitButton";
-                             case QuitBy::AltF4: return "AltF4";
-                             default: return "CloseBox";
+                             case QuitBy::ExitButton:
+                                 return "ExitButton";
+                             case QuitBy::AltF4:
+                                 return "AltF4";
+                             default:
+                                 return "CloseBox";
                              }
                          });
 
@@ -290,7 +298,8 @@ TEST_F(WineIntro, FullscreenOnALargerDisplayKeepsItsModeAndCoversTheTopLeft) {
     ASSERT_TRUE(waitForSlides(rect, rgbOf(slideColours[0]), rgbOf(slideColours[1]), 30s));
     const Rgb outside = pixelOnScreen(x, 900, 700);
     for (const Colour& c : slideColours)
-        EXPECT_FALSE(colourNear(outside, rgbOf(c), tolerance)) << "the slide reaches past 800 x 600";
+        EXPECT_FALSE(colourNear(outside, rgbOf(c), tolerance))
+            << "the slide reaches past 800 x 600";
 
     pressKey(server.display, *presentation, "Escape");
     EXPECT_EQ(waitForProgramExit(), std::optional<int>(0));

@@ -18,8 +18,8 @@ using namespace windows_testing;
 
 namespace {
 
-const char* const pictureNames[] = {"Quenvale.bmp", "Ostrapel.bmp", "Lumbrith.bmp",
-                                    "Caskadin.bmp", "Tirrowen.bmp"};
+const char* const pictureNames[] = {"Quenvale.bmp", "Ostrapel.bmp", "Lumbrith.bmp", "Caskadin.bmp",
+                                    "Tirrowen.bmp"};
 
 bool shoot(const std::string& tool, const std::string& display, ScreenRect r,
            const std::string& path) {
@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     XServer server = startXvfb(1024, 768);
     Display* x = server.display.empty() ? nullptr : openDisplay(server.display);
     ChildProcess program;
-    const int result = x ? run(argv[1], argv[2], directory, server, x, program)
-                         : fail("Xvfb did not start");
+    const int result =
+        x ? run(argv[1], argv[2], directory, server, x, program) : fail("Xvfb did not start");
     if (program.pid > 0 && isRunning(program))
         stopProcess(program);
     stopWine();

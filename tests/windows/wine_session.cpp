@@ -12,8 +12,12 @@ using testing_support::ChildProcess;
 using testing_support::runCommand;
 using testing_support::SpawnOptions;
 
-std::string harnessScript() { return INTRO_WINE_HARNESS; }
-std::string winePrefix() { return INTRO_WINE_PREFIX; }
+std::string harnessScript() {
+    return INTRO_WINE_HARNESS;
+}
+std::string winePrefix() {
+    return INTRO_WINE_PREFIX;
+}
 // INTRO_WINDOWS_EXE in the environment tries another build of the program.
 std::string windowsExecutable() {
     const char* chosen = std::getenv("INTRO_WINDOWS_EXE");
@@ -34,8 +38,7 @@ bool prepareWinePrefix(std::string* why) {
     std::string output;
     const int code = runCommand({harnessScript(), "prefix"}, 400s, &output, harnessOptions());
     if (code != 0 && why)
-        *why = "making the Wine prefix " + winePrefix() + " failed (" + std::to_string(code) +
-               ")";
+        *why = "making the Wine prefix " + winePrefix() + " failed (" + std::to_string(code) + ")";
     return code == 0;
 }
 
@@ -49,7 +52,9 @@ ChildProcess startIntroUnderWine(const std::string& display, const std::string& 
     return testing_support::spawnProcess({harnessScript(), "run", windowsExecutable()}, options);
 }
 
-void stopWine() { runCommand({harnessScript(), "stop"}, 90s, nullptr, harnessOptions()); }
+void stopWine() {
+    runCommand({harnessScript(), "stop"}, 90s, nullptr, harnessOptions());
+}
 
 std::string makeTemporaryDirectory(const char* purpose) {
     std::string pattern = std::string("/tmp/intro-") + purpose + "-XXXXXX";

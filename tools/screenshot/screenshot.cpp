@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         for (int px = 0; px < width; ++px) {
             unsigned long p = XGetPixel(image, px, py);
             png_byte* out = &rgb[(static_cast<size_t>(py) * static_cast<size_t>(width) +
-                                  static_cast<size_t>(px)) * 3];
+                                  static_cast<size_t>(px)) *
+                                 3];
             out[0] = static_cast<png_byte>((p >> 16) & 0xff);
             out[1] = static_cast<png_byte>((p >> 8) & 0xff);
             out[2] = static_cast<png_byte>(p & 0xff);

@@ -48,9 +48,13 @@ TEST(PixelFormatScore, ChoosesWhatTheRequestNeeds) {
 
     const ChoiceCase cases[] = {
         {"alpha beats no alpha", {config(0x21, 24, 0, 24), config(0x22, 24, 8, 24)}, 1},
-        {"deeper depth buffer when asked for 32", {config(0x21, 24, 8, 16), config(0x22, 24, 8, 32)}, 1},
+        {"deeper depth buffer when asked for 32",
+         {config(0x21, 24, 8, 16), config(0x22, 24, 8, 32)},
+         1},
         {"no X visual is skipped", {noVisual, config(0x22, 24, 8, 16)}, 1},
-        {"a 32-bit ARGB visual would make the window see-through", {argbVisual, config(0x22, 24, 8, 16)}, 1},
+        {"a 32-bit ARGB visual would make the window see-through",
+         {argbVisual, config(0x22, 24, 8, 16)},
+         1},
         {"single-buffered cannot serve", {single}, -1},
         {"not drawable to windows cannot serve", {pbufferOnly}, -1},
         {"no multisampling when not asked", {multisampled, config(0x22, 24, 8, 24)}, 1},
@@ -65,7 +69,8 @@ TEST(PixelFormatScore, ChoosesWhatTheRequestNeeds) {
 }
 
 TEST(PixelFormatScore, PrefersTheWindowsOwnVisualAmongEquals) {
-    std::vector<FramebufferConfigRecord> configs = {config(0x40, 24, 8, 24), config(0x21, 24, 8, 24)};
+    std::vector<FramebufferConfigRecord> configs = {config(0x40, 24, 8, 24),
+                                                    config(0x21, 24, 8, 24)};
     EXPECT_EQ(choosePixelFormatIndex(programRequest(), configs, 24, 0x21), 1);
     EXPECT_EQ(choosePixelFormatIndex(programRequest(), configs, 24, 0x40), 0);
 }

@@ -33,7 +33,9 @@ std::string caseName(const ::testing::TestParamInfo<AnswerCase>& info) {
     return info.param.name;
 }
 
-void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // A box in a runner process on the session's display.
 class BoxProcess {
