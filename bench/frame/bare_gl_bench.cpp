@@ -19,6 +19,12 @@ Window window = 0;
 GLuint slides[2] = {0, 0};
 GLuint capture = 0;
 
+// The program asks for 32 depth bits; BARE_DEPTH changes it, to compare.
+int depthBits() {
+    const char* bits = std::getenv("BARE_DEPTH");
+    return bits ? std::atoi(bits) : 32;
+}
+
 bool openWindow() {
     x = XOpenDisplay(nullptr);
     if (!x)
@@ -40,7 +46,7 @@ bool openWindow() {
                         GLX_ALPHA_SIZE,
                         8,
                         GLX_DEPTH_SIZE,
-                        24,
+                        depthBits(),
                         None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(x, DefaultScreen(x), attributes, &count);
@@ -119,6 +125,7 @@ void rose(float s) {
                    r * static_cast<float>(std::sin(p / 180)));
     }
     glEnd();
+    glLoadIdentity(); // the model-view again, as the program leaves it
     glEnable(GL_TEXTURE_2D);
 }
 
