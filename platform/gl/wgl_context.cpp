@@ -12,8 +12,7 @@ namespace {
 HGLRC currentContext = nullptr;
 HDC currentDeviceContext = nullptr;
 
-bool hasGlxExtension(const char* name) {
-    const char* extensions = glXQueryExtensionsString(x11Display(), x11Screen());
+bool listNames(const char* extensions, const char* name) {
     if (!extensions)
         return false;
     const size_t length = std::strlen(name);
@@ -23,7 +22,15 @@ bool hasGlxExtension(const char* name) {
     return false;
 }
 
-// wglSwapIntervalEXT over whichever GLX swap control the server has.
+// Swap control lives in the GLX client library; some servers do not list it
+// among their own extensions.
+bool hasGlxExtension(const char* name) {
+    Display* x = x11Display();
+    return listNames(glXQueryExtensionsString(x, x11Screen()), name) ||
+           listNames(glXGetClientString(x, GLX_EXTENSIONS), name);
+}
+
+// wglSwapIntervalEXT over whichever GLX swap control there is.
 BOOL WINAPI swapIntervalExt(int interval) {
     if (!currentDeviceContext || interval < 0)
         return FALSE;
