@@ -21,47 +21,47 @@ void set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 
 } // namespace
 
-std::vector<uint8_t> buildBmp(const BmpSpec& spec) {
+std::vector<uint8_t> buildBmp(const BmpLayout& layout) {
     std::vector<uint8_t> out = {'B', 'M'};
     put32(out, 0); // file size, set below
     put32(out, 0); // reserved
     put32(out, 0); // pixel offset, set below
-    put32(out, spec.headerSize);
-    const bool core = spec.headerSize == 12;
+    put32(out, layout.headerSize);
+    const bool core = layout.headerSize == 12;
     if (core) {
-        put16(out, static_cast<uint32_t>(spec.width));
-        put16(out, static_cast<uint32_t>(spec.height));
-        put16(out, spec.planes);
-        put16(out, spec.bitCount);
+        put16(out, static_cast<uint32_t>(layout.width));
+        put16(out, static_cast<uint32_t>(layout.height));
+        put16(out, layout.planes);
+        put16(out, layout.bitCount);
     } else {
-        put32(out, static_cast<uint32_t>(spec.width));
-        put32(out, static_cast<uint32_t>(spec.height));
-        put16(out, spec.planes);
-        put16(out, spec.bitCount);
-        put32(out, spec.compression);
-        put32(out, static_cast<uint32_t>(spec.pixels.size()));
+        put32(out, static_cast<uint32_t>(layout.width));
+        put32(out, static_cast<uint32_t>(layout.height));
+        put16(out, layout.planes);
+        put16(out, layout.bitCount);
+        put32(out, layout.compression);
+        put32(out, static_cast<uint32_t>(layout.pixels.size()));
         put32(out, 2835); // 72 dpi
         put32(out, 2835);
-        put32(out, spec.colorsUsed);
+        put32(out, layout.colorsUsed);
         put32(out, 0);
-        const size_t headerEnd = 14 + static_cast<size_t>(spec.headerSize);
-        for (uint32_t mask : spec.masks)
+        const size_t headerEnd = 14 + static_cast<size_t>(layout.headerSize);
+        for (uint32_t mask : layout.masks)
             put32(out, mask);
         // Pad larger headers with zeros (colour space, endpoints, gamma...).
         while (out.size() < headerEnd)
             out.push_back(0);
     }
-    for (uint32_t rgb : spec.palette) {
+    for (uint32_t rgb : layout.palette) {
         out.push_back(static_cast<uint8_t>(rgb & 0xff));
         out.push_back(static_cast<uint8_t>((rgb >> 8) & 0xff));
         out.push_back(static_cast<uint8_t>((rgb >> 16) & 0xff));
         if (!core)
             out.push_back(0);
     }
-    out.insert(out.end(), spec.gapBeforePixels, 0x5a);
+    out.insert(out.end(), layout.gapBeforePixels, 0x5a);
     const size_t offset =
-        spec.pixelOffset >= 0 ? static_cast<size_t>(spec.pixelOffset) : out.size();
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+        layout.pixelOffset >= 0 ? static_cast<size_t>(layout.pixelOffset) : out.size();
+    out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
     set32(out, 2, static_cast<uint32_t>(out.size()));
     set32(out, 10, static_cast<uint32_t>(offset));
     return out;
@@ -69,21 +69,21 @@ std::vector<uint8_t> buildBmp(const BmpSpec& spec) {
 
 std::vector<uint8_t> buildRgb24Bmp(int32_t width, int32_t height,
                                    const std::vector<uint32_t>& topDownPixels) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = 24;
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = 24;
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
     for (int32_t row = height - 1; row >= 0; --row) {
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t rgb = topDownPixels[static_cast<size_t>(row * width + x)];
-            spec.pixels.push_back(static_cast<uint8_t>(rgb & 0xff));
-            spec.pixels.push_back(static_cast<uint8_t>((rgb >> 8) & 0xff));
-            spec.pixels.push_back(static_cast<uint8_t>((rgb >> 16) & 0xff));
+            layout.pixels.push_back(static_cast<uint8_t>(rgb & 0xff));
+            layout.pixels.push_back(static_cast<uint8_t>((rgb >> 8) & 0xff));
+            layout.pixels.push_back(static_cast<uint8_t>((rgb >> 16) & 0xff));
         }
-        spec.pixels.insert(spec.pixels.end(), stride - static_cast<size_t>(width) * 3, 0);
+        layout.pixels.insert(layout.pixels.end(), stride - static_cast<size_t>(width) * 3, 0);
     }
-    return buildBmp(spec);
+    return buildBmp(layout);
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct BmpSpec {
+struct BmpLayout {
     uint32_t headerSize = 40; // 12, 40, 52, 56, 108, 124, or anything to test refusals
     int32_t width = 0;
     int32_t height = 0;
@@ -23,7 +23,7 @@ struct BmpSpec {
     std::vector<uint8_t> pixels;  // the stored pixel bytes, padding included
 };
 
-std::vector<uint8_t> buildBmp(const BmpSpec& spec);
+std::vector<uint8_t> buildBmp(const BmpLayout& layout);
 
 // A bottom-up 24-bit BI_RGB file from top-down 0xRRGGBB pixels.
 std::vector<uint8_t> buildRgb24Bmp(int32_t width, int32_t height,

@@ -16,41 +16,41 @@ constexpr uint32_t rle8 = 1;
 constexpr uint32_t rle4 = 2;
 constexpr uint32_t bitfields = 3;
 
-BmpSpec bmp(int32_t width, int32_t height, uint16_t bits, std::vector<uint8_t> pixels) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bits;
-    spec.pixels = std::move(pixels);
-    return spec;
+BmpLayout bmp(int32_t width, int32_t height, uint16_t bits, std::vector<uint8_t> pixels) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = bits;
+    layout.pixels = std::move(pixels);
+    return layout;
 }
 
-BmpSpec paletted(BmpSpec spec, std::vector<uint32_t> palette, uint32_t colorsUsed) {
-    spec.palette = std::move(palette);
-    spec.colorsUsed = colorsUsed;
-    return spec;
+BmpLayout paletted(BmpLayout layout, std::vector<uint32_t> palette, uint32_t colorsUsed) {
+    layout.palette = std::move(palette);
+    layout.colorsUsed = colorsUsed;
+    return layout;
 }
 
-BmpSpec compressed(BmpSpec spec, uint32_t compression) {
-    spec.compression = compression;
-    return spec;
+BmpLayout compressed(BmpLayout layout, uint32_t compression) {
+    layout.compression = compression;
+    return layout;
 }
 
-BmpSpec masked(BmpSpec spec, std::vector<uint32_t> masks, uint32_t headerSize = 40) {
-    spec.compression = bitfields;
-    spec.masks = std::move(masks);
-    spec.headerSize = headerSize;
-    return spec;
+BmpLayout masked(BmpLayout layout, std::vector<uint32_t> masks, uint32_t headerSize = 40) {
+    layout.compression = bitfields;
+    layout.masks = std::move(masks);
+    layout.headerSize = headerSize;
+    return layout;
 }
 
-BmpSpec withHeader(BmpSpec spec, uint32_t headerSize) {
-    spec.headerSize = headerSize;
-    return spec;
+BmpLayout withHeader(BmpLayout layout, uint32_t headerSize) {
+    layout.headerSize = headerSize;
+    return layout;
 }
 
-BmpSpec withGap(BmpSpec spec, uint32_t gap) {
-    spec.gapBeforePixels = gap;
-    return spec;
+BmpLayout withGap(BmpLayout layout, uint32_t gap) {
+    layout.gapBeforePixels = gap;
+    return layout;
 }
 
 std::vector<uint32_t> sequence(uint32_t count, uint32_t fill) {
@@ -74,7 +74,7 @@ std::vector<uint32_t> oversizePalette() {
 
 struct GoodCase {
     std::string name;
-    BmpSpec spec;
+    BmpLayout layout;
     uint32_t width;
     uint32_t height;
     std::vector<uint32_t> topDown;
@@ -310,7 +310,7 @@ class DecodesFixture : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(DecodesFixture, GivesStatedPixels) {
     const GoodCase& c = GetParam();
-    const std::vector<uint8_t> file = buildBmp(c.spec);
+    const std::vector<uint8_t> file = buildBmp(c.layout);
     DecodedBitmap image;
     ASSERT_TRUE(decodeBmp(file.data(), file.size(), &image));
     EXPECT_EQ(image.width, c.width);
@@ -344,17 +344,17 @@ std::vector<uint8_t> patched(std::vector<uint8_t> file, size_t at, std::vector<u
     return file;
 }
 
-BmpSpec withOffset(BmpSpec spec, int64_t offset) {
-    spec.pixelOffset = offset;
-    return spec;
+BmpLayout withOffset(BmpLayout layout, int64_t offset) {
+    layout.pixelOffset = offset;
+    return layout;
 }
 
-BmpSpec withPlanes(BmpSpec spec, uint16_t planes) {
-    spec.planes = planes;
-    return spec;
+BmpLayout withPlanes(BmpLayout layout, uint16_t planes) {
+    layout.planes = planes;
+    return layout;
 }
 
-const BmpSpec plain24 = bmp(1, 2, 24, {1, 2, 3, 0, 4, 5, 6, 0});
+const BmpLayout plain24 = bmp(1, 2, 24, {1, 2, 3, 0, 4, 5, 6, 0});
 
 std::vector<BadCase> badCases() {
     return {

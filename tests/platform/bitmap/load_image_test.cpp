@@ -182,12 +182,12 @@ TEST_F(LoadImage, NegativeHeightQueryGivesTopRowFirst) {
 
 TEST_F(LoadImage, TopDownFileLoadsUpright) {
     // Same picture stored top-down: the rows reach the program bottom-up as before.
-    BmpSpec spec;
-    spec.width = 1;
-    spec.height = -2;
-    spec.bitCount = 24;
-    spec.pixels = {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0};
-    HBITMAP bitmap = loadFile(file("topdown.bmp", buildBmp(spec)));
+    BmpLayout layout;
+    layout.width = 1;
+    layout.height = -2;
+    layout.bitCount = 24;
+    layout.pixels = {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0};
+    HBITMAP bitmap = loadFile(file("topdown.bmp", buildBmp(layout)));
     ASSERT_NE(bitmap, nullptr);
     int result = 0;
     HeaderWithMasks info = headerQuery(bitmap, &result);
@@ -245,7 +245,7 @@ TEST_F(LoadImage, UnreadableFilesGiveNull) {
     std::vector<uint8_t> truncated = buildRgb24Bmp(3, 2, sample);
     truncated.resize(truncated.size() - 5);
     // 70000 x 1, 24 bits, with all its bytes present: refused for its width alone.
-    BmpSpec wide;
+    BmpLayout wide;
     wide.width = 70000;
     wide.height = 1;
     wide.bitCount = 24;
