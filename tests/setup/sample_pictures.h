@@ -1,9 +1,9 @@
-// Five small pictures under the names the program loads, so that it opens no
+// Five pictures under the names the program loads, so that it opens no
 // message box about missing files.
 #pragma once
 
 #include <string>
 
-// Puts them into `directory`: the project's sample pictures when the build drew
-// them, else small ones made here; false if a file could not be written.
+// Copies the project's sample pictures, drawn by the build, into `directory`;
+// false if a file could not be copied.
 bool writeSamplePictures(const std::string& directory);
