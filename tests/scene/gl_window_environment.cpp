@@ -8,15 +8,13 @@
 
 namespace {
 
-testing_support::XServer server;
 HDC deviceContext = nullptr;
 
 class GlWindowEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        server = testing_support::startXvfb(1024, 768);
-        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", server.display.c_str(), 1);
+        ASSERT_FALSE(testing_support::processXServer(1024, 768).display.empty())
+            << "Xvfb did not start";
         deviceContext = openPresentationWindow(GetModuleHandleA(nullptr), Windowed);
         ASSERT_NE(deviceContext, nullptr);
         // The capture texture as initScene makes it; the tests bring their own slides.
@@ -26,7 +24,6 @@ class GlWindowEnvironment : public ::testing::Environment {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
-    // The server goes with the test process; the layer keeps its connection to the end.
 };
 
 const auto* environment = ::testing::AddGlobalTestEnvironment(new GlWindowEnvironment);

@@ -136,6 +136,35 @@ void stopXServer(XServer& server) {
     server.display.clear();
 }
 
+namespace {
+XServer processServer;
+Display* processProbe = nullptr;
+
+void stopProcessServer() {
+    if (processProbe)
+        XCloseDisplay(processProbe);
+    processProbe = nullptr;
+    stopXServer(processServer);
+}
+} // namespace
+
+const XServer& processXServer(int width, int height) {
+    if (processServer.display.empty()) {
+        processServer = startXvfb(width, height);
+        if (!processServer.display.empty()) {
+            setenv("DISPLAY", processServer.display.c_str(), 1);
+            std::atexit(stopProcessServer);
+        }
+    }
+    return processServer;
+}
+
+Display* processXServerProbe() {
+    if (!processProbe && !processXServer().display.empty())
+        processProbe = XOpenDisplay(processServer.display.c_str());
+    return processProbe;
+}
+
 ChildProcess startOpenbox(const std::string& display) {
     SpawnOptions options;
     options.environment = {"DISPLAY=" + display};

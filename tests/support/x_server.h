@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Xlib's connection type, without Xlib's macros (they clash with gtest's names).
+typedef struct _XDisplay Display;
+
 namespace testing_support {
 
 struct XServer {
@@ -24,6 +27,14 @@ XServer startXvfb(int width = 1024, int height = 768, int depth = 24,
 XServer startDummyXorg(std::string* whyNot);
 
 void stopXServer(XServer& server);
+
+// One private Xvfb for the whole test process, started on first use (the size
+// of the first call counts): DISPLAY is set for the layer under test, which
+// keeps its first connection for good. Stopped when the process exits; its
+// display is empty if it could not start.
+const XServer& processXServer(int width = 1024, int height = 768);
+// The test's own connection to that server, apart from the layer's.
+Display* processXServerProbe();
 
 // openbox on the given display; returns once it manages the root window.
 ChildProcess startOpenbox(const std::string& display);

@@ -12,16 +12,6 @@ namespace layer_test {
 
 namespace {
 
-testing_support::XServer server;
-Display* probeDisplay = nullptr;
-
-void stopSession() {
-    if (probeDisplay)
-        XCloseDisplay(probeDisplay);
-    probeDisplay = nullptr;
-    testing_support::stopXServer(server);
-}
-
 bool painted(HWND window) {
     if (!isLiveWindow(window) || !window->visible)
         return true;
@@ -36,22 +26,16 @@ bool painted(HWND window) {
 } // namespace
 
 bool startSession(int width, int height) {
-    if (!server.display.empty())
-        return true;
-    server = testing_support::startXvfb(width, height);
-    if (server.display.empty())
-        return false;
-    setenv("DISPLAY", server.display.c_str(), 1);
-    probeDisplay = testing_support::openDisplay(server.display);
-    std::atexit(stopSession);
-    return probeDisplay != nullptr;
+    return !testing_support::processXServer(width, height).display.empty() &&
+           testing_support::processXServerProbe() != nullptr;
 }
 
 const std::string& display() {
-    return server.display;
+    return testing_support::processXServer().display;
 }
+
 Display* probe() {
-    return probeDisplay;
+    return testing_support::processXServerProbe();
 }
 
 bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -81,12 +65,12 @@ Window xWindowOf(HWND window) {
 }
 
 testing_support::ScreenRect screenRectOf(HWND window) {
-    XSync(probeDisplay, False);
-    return testing_support::windowRectOnScreen(probeDisplay, xWindowOf(window));
+    XSync(probe(), False);
+    return testing_support::windowRectOnScreen(probe(), xWindowOf(window));
 }
 
 testing_support::Image grabWindow(HWND window) {
-    return testing_support::grabScreen(probeDisplay, screenRectOf(window));
+    return testing_support::grabScreen(probe(), screenRectOf(window));
 }
 
 bool allPainted() {
@@ -102,8 +86,8 @@ void moveTo(HWND window, int x, int y) {
     Window root = 0, child = 0;
     int rootX = -1, rootY = -1, winX = 0, winY = 0;
     unsigned int mask = 0;
-    XQueryPointer(probeDisplay, DefaultRootWindow(probeDisplay), &root, &child, &rootX, &rootY,
-                  &winX, &winY, &mask);
+    XQueryPointer(probe(), DefaultRootWindow(probe()), &root, &child, &rootX, &rootY, &winX, &winY,
+                  &mask);
     if (rootX == r.x + x && rootY == r.y + y)
         return;
     testing_support::xdotool(
@@ -129,7 +113,7 @@ bool focusTopLevel(HWND window) {
         [&] {
             Window focus = 0;
             int revert = 0;
-            XGetInputFocus(probeDisplay, &focus, &revert);
+            XGetInputFocus(probe(), &focus, &revert);
             return focus == target;
         },
         std::chrono::seconds(5));

@@ -22,15 +22,11 @@ using display_probe::showsMode;
 class XvfbEnvironment : public testing::Environment {
   public:
     void SetUp() override {
-        server = testing_support::startXvfb(1024, 768, 24);
-        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", server.display.c_str(), 1);
+        ASSERT_FALSE(testing_support::processXServer(1024, 768).display.empty())
+            << "Xvfb did not start";
     }
-    void TearDown() override { testing_support::stopXServer(server); }
-    static testing_support::XServer server;
 };
 
-testing_support::XServer XvfbEnvironment::server;
 const testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
@@ -55,10 +51,10 @@ TEST_P(XvfbModeRequest, AnswersWithoutChangingTheScreen) {
     mode.dmDisplayFrequency = r.refresh;
 
     EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), r.expected);
-    EXPECT_TRUE(showsMode(readDisplayState(XvfbEnvironment::server.display), 1024, 768));
+    EXPECT_TRUE(showsMode(readDisplayState(testing_support::processXServer().display), 1024, 768));
     // Nothing changed, so there is nothing for a guard to put back.
     EXPECT_EQ(display_probe::livingChildren(getpid()),
-              std::vector<pid_t>{XvfbEnvironment::server.process.pid});
+              std::vector<pid_t>{testing_support::processXServer().process.pid});
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }
 
@@ -83,12 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XvfbRestore, WithoutAChangeIsHarmless) {
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
-    const display_probe::DisplayState state = readDisplayState(XvfbEnvironment::server.display);
+    const display_probe::DisplayState state =
+        readDisplayState(testing_support::processXServer().display);
     EXPECT_TRUE(showsMode(state, 1024, 768));
 }
 
 TEST(XvfbRestore, AfterARefusedChangeIsHarmless) {
-    const display_probe::DisplayState before = readDisplayState(XvfbEnvironment::server.display);
+    const display_probe::DisplayState before =
+        readDisplayState(testing_support::processXServer().display);
     DEVMODEA mode;
     std::memset(&mode, 0, sizeof mode);
     mode.dmSize = sizeof mode;
@@ -99,7 +97,8 @@ TEST(XvfbRestore, AfterARefusedChangeIsHarmless) {
     mode.dmDisplayFrequency = 60;
     ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
-    const display_probe::DisplayState after = readDisplayState(XvfbEnvironment::server.display);
+    const display_probe::DisplayState after =
+        readDisplayState(testing_support::processXServer().display);
     EXPECT_TRUE(showsMode(after, 1024, 768));
     EXPECT_EQ(after.screenWidthMm, before.screenWidthMm);
     EXPECT_EQ(after.screenHeightMm, before.screenHeightMm);

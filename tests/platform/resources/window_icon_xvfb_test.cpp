@@ -21,15 +21,11 @@ namespace {
 class XvfbEnvironment : public testing::Environment {
   public:
     void SetUp() override {
-        server = testing_support::startXvfb(640, 480, 24);
-        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", server.display.c_str(), 1);
+        ASSERT_FALSE(testing_support::processXServer(640, 480).display.empty())
+            << "Xvfb did not start";
     }
-    void TearDown() override { testing_support::stopXServer(server); }
-    static testing_support::XServer server;
 };
 
-testing_support::XServer XvfbEnvironment::server;
 const testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
@@ -53,7 +49,7 @@ HWND makeWindow(const char* className, HICON icon) {
 }
 
 std::vector<long> iconProperty(HWND window) {
-    Display* x = testing_support::openDisplay(XvfbEnvironment::server.display);
+    Display* x = testing_support::openDisplay(testing_support::processXServer().display);
     EXPECT_NE(x, nullptr);
     if (!x)
         return {};
