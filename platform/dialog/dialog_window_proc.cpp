@@ -55,10 +55,6 @@ LRESULT defaultProcessing(HWND window, DialogState& state, UINT message, WPARAM 
     case WM_ERASEBKGND:
         paintBackground(window);
         return 1;
-    case WM_PAINT:
-        SendMessageA(window, WM_ERASEBKGND, 0, 0);
-        ValidateRect(window, nullptr);
-        return 0;
     case WM_ACTIVATE:
         activate(window, state, wParam);
         return 0;
