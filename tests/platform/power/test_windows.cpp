@@ -1,5 +1,7 @@
 #include "test_windows.h"
 
+#include "layer_test_session.h"
+
 #include "saver_probe.h"
 
 #include <ctime>
@@ -111,20 +113,7 @@ void forgetTestWindows() {
 }
 
 bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        struct timespec pause = {0, 5 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
-    }
+    return layer_test::pumpUntil(condition, timeout);
 }
 
 } // namespace power_testing
