@@ -29,7 +29,6 @@ struct HWND__ {
     HDC dc = nullptr;
     // State of the window's own class (dialog, button), owned by that class.
     void* classData = nullptr;
-    LONG_PTR userData = 0;
 };
 
 struct WindowClassRecord {

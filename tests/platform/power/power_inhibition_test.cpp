@@ -85,16 +85,6 @@ class PowerInhibitions : public ::testing::Test {
     std::vector<std::string> busEnvironment;
 };
 
-struct Leaving {
-    const char* name;
-    void (*leave)(HWND);
-};
-
-const Leaving leavings[] = {
-    {"destroyed", [](HWND w) { DestroyWindow(w); }},
-    {"hidden", [](HWND w) { ShowWindow(w, SW_HIDE); }},
-};
-
 TEST_F(PowerInhibitions, RefusingWindowHoldsBothWhileShown) {
     for (const Leaving& leaving : leavings) {
         SCOPED_TRACE(leaving.name);

@@ -111,16 +111,6 @@ TEST_F(ScreenSaverWatch, MostRecentlyShownWindowAnswers) {
     EXPECT_EQ(heardScreenSave(refusing).size(), 2u);
 }
 
-struct Leaving {
-    const char* name;
-    void (*leave)(HWND);
-};
-
-const Leaving leavings[] = {
-    {"destroyed", [](HWND w) { DestroyWindow(w); }},
-    {"hidden", [](HWND w) { ShowWindow(w, SW_HIDE); }},
-};
-
 TEST_F(ScreenSaverWatch, AfterWindowGoesSettingsAreAsBeforeAndSaverStartsAgain) {
     for (const Leaving& leaving : leavings) {
         SCOPED_TRACE(leaving.name);

@@ -44,4 +44,14 @@ void forgetTestWindows(); // destroys those still there and clears what was hear
 // holds or the timeout passes; whether it held.
 bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
+// The two ways a shown window goes away: destroyed, or hidden.
+struct Leaving {
+    const char* name;
+    void (*leave)(HWND);
+};
+inline const Leaving leavings[] = {
+    {"destroyed", [](HWND w) { DestroyWindow(w); }},
+    {"hidden", [](HWND w) { ShowWindow(w, SW_HIDE); }},
+};
+
 } // namespace power_testing
