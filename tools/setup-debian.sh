@@ -3,14 +3,17 @@
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
+# Everything the build, the run command and every test use, on a minimal
+# Debian (recommended packages are not installed, so nothing here may rely on them).
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format llvm
+  build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev llvm clang-format
   libpng-dev libx11-dev libxrandr-dev libxft-dev libfontconfig-dev libxss-dev libxext-dev
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
+  libxfixes-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
-  xvfb xdotool openbox x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy
+  xvfb xdotool openbox xserver-xorg-core xserver-xorg-video-dummy
   fonts-liberation fonts-dejavu-core fonts-wine
-  mingw-w64 wine wine64 binutils-mingw-w64-x86-64
+  mingw-w64 wine wine64 binutils-mingw-w64-x86-64 unzip
   python3 python3-dbusmock dbus
 )
 

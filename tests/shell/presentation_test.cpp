@@ -239,10 +239,11 @@ TEST(PresentationFailures, NoDisplayOrNoGlxIsOneLineAndANonZeroExit) {
 class RealModeSwitch : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root: an Xorg server with the dummy driver runs only as root";
         std::string why;
         server = startDummyXorg(&why);
-        if (server.display.empty())
-            GTEST_SKIP() << "skipped: " << why;
+        ASSERT_FALSE(server.display.empty()) << why;
         x = openDisplay(server.display);
         ASSERT_NE(x, nullptr);
     }

@@ -30,8 +30,6 @@ class DummyXorg : public testing::Test {
     void SetUp() override {
         if (geteuid() != 0)
             GTEST_SKIP() << "needs root: an Xorg server with the dummy driver runs only as root";
-        if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0)
-            GTEST_SKIP() << "the dummy video driver (xserver-xorg-video-dummy) is not installed";
         std::string whyNot;
         server = testing_support::startDummyXorg(&whyNot);
         ASSERT_FALSE(server.display.empty()) << whyNot;

@@ -28,9 +28,6 @@ Bytes resource(const Bytes& res, LPCSTR type, WORD id) {
 }
 
 TEST(RcCompilers, WindresAndLlvmRcAgreeOnEveryResourceTheProgramReads) {
-#ifndef WINDRES_RES
-    GTEST_SKIP() << "windres not installed";
-#else
     const Bytes windres = readFile(WINDRES_RES);
     const Bytes llvm = embeddedRes();
     ASSERT_FALSE(windres.empty());
@@ -42,7 +39,6 @@ TEST(RcCompilers, WindresAndLlvmRcAgreeOnEveryResourceTheProgramReads) {
         EXPECT_FALSE(fromLlvm.empty());
         EXPECT_EQ(resource(windres, type, id), fromLlvm);
     }
-#endif
 }
 
 } // namespace

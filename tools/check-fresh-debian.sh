@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Proves the README's two commands on a new user's machine: makes a brand-new
+# minimal Debian root with debootstrap (the release this machine runs, from the
+# archive this machine's apt uses), puts a clean `git archive HEAD` of the
+# project in it and nothing else of this machine's, and runs there, exactly as
+# the README writes them:
+#   run   the run command, its last step given --virtual-screen (there is no
+#         display in the root); it must exit 0 and leave its screenshots
+#   test  the test command
+#
+#   tools/check-fresh-debian.sh [--only run|test] [--keep]
+#
+#   --only STEP  runs just that one of the two commands
+#   --keep       leaves the root in place afterwards, for a look inside
+#
+# Needs root (debootstrap, chroot, mounts); installs debootstrap if missing.
+# The mounts live in a private mount namespace of their own, so they are gone
+# however this ends: success, failure, timeout, Ctrl+C, even SIGKILL.
+#
+# Environment:
+#   INTRO_FRESH_DIR      work folder (default build/fresh-debian in the project)
+#   INTRO_FRESH_CACHE    where the bare debootstrap base is kept between runs
+#                        (default ~/.cache/intro-fresh-debian; "none" keeps none)
+#   INTRO_FRESH_TIMEOUT  limit for each command, in seconds (default 4800)
+#   INTRO_FUZZ_SECONDS   passed on to the test command
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+readme="$top/README.md"
+
+say() { echo "check-fresh-debian: $*" >&2; }
+die() {
+  say "$*"
+  exit 1
+}
+
+only=""
+keep=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --only)
+    only="${2:-}"
+    shift 2
+    ;;
+  --keep)
+    keep=1
+    shift
+    ;;
+  *) die "unknown argument '$1' (usage: check-fresh-debian.sh [--only run|test] [--keep])" ;;
+  esac
+done
+case "$only" in "" | run | test) ;; *) die "--only takes run or test" ;; esac
+
+[ "$(id -u)" -eq 0 ] || exec sudo --preserve-env=INTRO_FRESH_DIR,INTRO_FRESH_CACHE,INTRO_FRESH_TIMEOUT,INTRO_FUZZ_SECONDS "$0" "$@"
+
+# The README's commands, read from the README itself: the first line of the
+# fenced block after each marker.
+readme_command() {
+  awk -v marker="<!-- fresh-debian: $1 -->" '
+    $0 == marker { found = 1; next }
+    found && /^```/ { if (inside) exit; inside = 1; next }
+    found && inside { print; exit }' "$readme"
+}
+run_command=$(readme_command run)
+test_command=$(readme_command test)
+[ -n "$run_command" ] || die "README.md has no run command after <!-- fresh-debian: run -->"
+[ -n "$test_command" ] || die "README.md has no test command after <!-- fresh-debian: test -->"
+case "$run_command" in
+*tools/run-intro.sh) run_command="$run_command --virtual-screen" ;;
+*) die "the README's run command does not end in tools/run-intro.sh: $run_command" ;;
+esac
+
+# Release and archive, from this machine's own configuration.
+# shellcheck disable=SC1091
+. /etc/os-release
+release="${VERSION_CODENAME:?/etc/os-release names no release}"
+arch=$(dpkg --print-architecture)
+archives=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
+  sort -u)
+mirror=$(awk -v r="$release" '$2 == r { print $1; exit }' <<<"$archives")
+[ -n "$mirror" ] || die "this machine's apt sources name no archive for $release"
+
+export DEBIAN_FRONTEND=noninteractive
+if ! command -v debootstrap >/dev/null; then
+  say "installing debootstrap"
+  apt-get install -y -q --no-install-recommends debootstrap >/dev/null ||
+    { apt-get update -q >/dev/null && apt-get install -y -q --no-install-recommends debootstrap >/dev/null; } ||
+    die "could not install debootstrap"
+fi
+
+probe=$(mktemp)
+if ! /usr/lib/apt/apt-helper download-file "${mirror%/}/dists/$release/Release" "$probe" >/dev/null 2>&1; then
+  rm -f "$probe"
+  die "the archive ${mirror%/} cannot be reached (its $release Release file did not download)"
+fi
+rm -f "$probe"
+
+work="${INTRO_FRESH_DIR:-$top/build/fresh-debian}"
+root="$work/root"
+logs="$work/logs"
+limit="${INTRO_FRESH_TIMEOUT:-4800}"
+cache_dir="${INTRO_FRESH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/intro-fresh-debian}"
+base="$cache_dir/$release-$arch-minbase.tar.gz"
+
+runner=""
+cleanup() {
+  local code=$?
+  trap - EXIT INT TERM
+  if [ -n "$runner" ] && kill -0 "$runner" 2>/dev/null; then
+    kill -TERM "$runner" 2>/dev/null || true
+    wait "$runner" 2>/dev/null || true
+  fi
+  # Nothing is ever mounted in this namespace; this only guards the removal.
+  if [ -d "$root" ] && findmnt -rn -o TARGET | grep -q "^$root"; then
+    say "mounts are left under $root; not removing it"
+    exit "$code"
+  fi
+  if [ "$keep" -eq 0 ] && [ -d "$root" ]; then
+    rm -rf --one-file-system "$root"
+  fi
+  exit "$code"
+}
+trap cleanup EXIT
+trap 'say "interrupted"; exit 130' INT
+trap 'say "terminated"; exit 143' TERM
+
+if [ -d "$root" ]; then
+  findmnt -rn -o TARGET | grep -q "^$root" && die "$root still has mounts from an earlier run"
+  rm -rf --one-file-system "$root"
+fi
+mkdir -p "$root" "$logs"
+
+started=$SECONDS
+if [ "$cache_dir" != none ] && [ -f "$base" ]; then
+  say "unpacking the cached bare $release base ($base)"
+  tar -xzf "$base" -C "$root"
+else
+  say "making a bare $release root with debootstrap from ${mirror%/}"
+  if ! debootstrap --variant=minbase --include=git,ca-certificates,sudo --arch="$arch" \
+    "$release" "$root" "$mirror" >"$logs/debootstrap.log" 2>&1; then
+    say "debootstrap failed; the end of its output ($logs/debootstrap.log):"
+    tail -n 30 "$logs/debootstrap.log" >&2
+    exit 1
+  fi
+  if [ "$cache_dir" != none ]; then
+    mkdir -p "$cache_dir"
+    tar -czf "$base.part" -C "$root" . && mv "$base.part" "$base"
+  fi
+fi
+say "base ready in $((SECONDS - started)) s"
+
+# The archives this machine's apt uses, as a new install would list them.
+awk '{ printf "deb %s %s", $1, $2; for (i = 3; i <= NF; i++) printf " %s", $i; print "" }' \
+  <<<"$(awk '{ k = $1 " " $2; c[k] = c[k] " " $3 } END { for (k in c) print k c[k] }' <<<"$archives" | sort)" \
+  >"$root/etc/apt/sources.list"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+[ -f "$root/etc/hosts" ] || printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost\n' >"$root/etc/hosts"
+
+project=/root/intro
+mkdir -p "$root$project"
+git -C "$top" archive HEAD | tar -x -C "$root$project"
+
+# Runs one command in the root, in a mount and PID namespace of its own:
+# killing the namespace's first process ends every process the command left and
+# takes every mount with it.
+in_root() {
+  local name="$1" command="$2"
+  local log="$logs/$name.log"
+  say "$name: $command"
+  local begun=$SECONDS status=0
+  timeout --kill-after=30 "$limit" \
+    unshare --mount --propagation private --pid --fork --kill-child \
+    bash -euo pipefail -c '
+      root="$1" project="$2" command="$3"
+      mount -t proc proc "$root/proc"
+      mount --rbind /sys "$root/sys"
+      mount --make-rslave "$root/sys"
+      mount --rbind /dev "$root/dev"
+      mount --make-rslave "$root/dev"
+      mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
+      mount -t tmpfs -o mode=755 run "$root/run"
+      mkdir -p "$root/run/lock" "$root/run/dbus"
+      chmod 1777 "$root/tmp"
+      exec chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root TERM=dumb \
+        LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        ${INTRO_FUZZ_SECONDS:+INTRO_FUZZ_SECONDS=$INTRO_FUZZ_SECONDS} \
+        /bin/bash -c "cd \"$project\" && $command"
+    ' in-root "$root" "$project" "$command" </dev/null >"$log" 2>&1 &
+  runner=$!
+  wait "$runner" || status=$?
+  runner=""
+  local took=$((SECONDS - begun))
+  if [ "$status" -ne 0 ]; then
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+      say "FAILED: the $name command ran past ${limit} s and was stopped: $command"
+    else
+      say "FAILED: the $name command exited with $status after $took s: $command"
+    fi
+    say "the end of its output ($log):"
+    tail -n 60 "$log" >&2
+    exit 1
+  fi
+  say "$name: passed in $took s"
+}
+
+if [ -z "$only" ] || [ "$only" = run ]; then
+  in_root run "$run_command"
+  shots="$root$project/build/linux/screenshots"
+  count=$(find "$shots" -name '*.png' -size +0 2>/dev/null | wc -l)
+  if [ "$count" -eq 0 ]; then
+    say "FAILED: the run command left no screenshots in ${shots#"$root"}"
+    tail -n 20 "$logs/run.log" >&2
+    exit 1
+  fi
+  mkdir -p "$work/screenshots"
+  cp "$shots"/*.png "$work/screenshots/"
+  say "run: $count screenshots, copied to $work/screenshots/"
+fi
+if [ -z "$only" ] || [ "$only" = test ]; then
+  in_root test "$test_command"
+fi
+say "all passed in $((SECONDS - started)) s on a fresh $release root"
