@@ -25,5 +25,5 @@ done
 
 run_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 export DEBIAN_FRONTEND=noninteractive
-run_root apt-get update -q
-run_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+run_root apt-get -o DPkg::Lock::Timeout=600 update -q
+run_root apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
