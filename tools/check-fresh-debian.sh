@@ -82,8 +82,8 @@ mirror=$(awk -v r="$release" '$2 == r { print $1; exit }' <<<"$archives")
 export DEBIAN_FRONTEND=noninteractive
 if ! command -v debootstrap >/dev/null; then
   say "installing debootstrap"
-  apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends debootstrap >/dev/null ||
-    { apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null && apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends debootstrap >/dev/null; } ||
+  apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends debootstrap >/dev/null 2>&1 ||
+    { apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null 2>&1 && apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends debootstrap >/dev/null 2>&1; } ||
     die "could not install debootstrap"
 fi
 
