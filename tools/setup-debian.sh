@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
   xvfb xdotool openbox xserver-xorg-core xserver-xorg-video-dummy
   fonts-liberation fonts-dejavu-core fonts-wine
-  mingw-w64 wine wine64 binutils-mingw-w64-x86-64 unzip
+  mingw-w64 wine wine64 binutils-mingw-w64-x86-64 unzip file
   python3 python3-dbusmock dbus
 )
 
