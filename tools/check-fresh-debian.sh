@@ -159,6 +159,11 @@ project=/root/intro
 mkdir -p "$root$project"
 git -C "$top" archive HEAD | tar -x -C "$root$project"
 
+# The end of a log, with ctest's dot padding squeezed out so that it reads.
+show_tail() {
+  tail -n "$2" "$1" | sed -E 's/ ?\.{8,} ?/ ... /' | cut -c1-240 >&2
+}
+
 # Runs one command in the root, in a mount and PID namespace of its own:
 # killing the namespace's first process ends every process the command left and
 # takes every mount with it.
@@ -196,7 +201,7 @@ in_root() {
       say "FAILED: the $name command exited with $status after $took s: $command"
     fi
     say "the end of its output ($log):"
-    tail -n 60 "$log" >&2
+    show_tail "$log" 60
     exit 1
   fi
   say "$name: passed in $took s"
@@ -208,7 +213,7 @@ if [ -z "$only" ] || [ "$only" = run ]; then
   count=$(find "$shots" -name '*.png' -size +0 2>/dev/null | wc -l)
   if [ "$count" -eq 0 ]; then
     say "FAILED: the run command left no screenshots in ${shots#"$root"}"
-    tail -n 20 "$logs/run.log" >&2
+    show_tail "$logs/run.log" 20
     exit 1
   fi
   mkdir -p "$work/screenshots"
