@@ -13,9 +13,10 @@ constexpr float roseDistance = 10.0f;
 constexpr float degreesPerSecond = 30.0f;
 } // namespace
 
+// All in double, rounded to float once: b - a in float would already be a step off.
 float randomInRange(float a, float b) {
     const int n = rand();
-    return static_cast<float>(a + (n / 32767.0) * (b - a));
+    return static_cast<float>(a + (n / 32767.0) * (static_cast<double>(b) - a));
 }
 
 void chooseRoseParameters() {
@@ -26,15 +27,16 @@ void chooseRoseParameters() {
 }
 
 // The sine's argument and the angle are each rounded from the double P, not
-// one from the other.
+// one from the other. sin and cos are handed doubles: given a float, C++ picks
+// the float versions, which can land a step away from the double result rounded.
 RosePoint roseRimPoint(int i, float petalFrequency, float petalDepth) {
     const double p = i * static_cast<double>(pi);
     const float phi = static_cast<float>(p / 180);
     const float argument = static_cast<float>(petalFrequency * p / 180);
-    const float sine = static_cast<float>(sin(argument));
+    const float sine = static_cast<float>(sin(static_cast<double>(argument)));
     const float r = 1.0f + petalDepth * sine;
-    const float cosine = static_cast<float>(cos(phi));
-    const float sinePhi = static_cast<float>(sin(phi));
+    const float cosine = static_cast<float>(cos(static_cast<double>(phi)));
+    const float sinePhi = static_cast<float>(sin(static_cast<double>(phi)));
     return {r * cosine, r * sinePhi};
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 
 namespace {
 
@@ -31,14 +32,27 @@ TEST(RoseArithmetic, RimPointsFollowTheFormula) {
     const struct {
         int i;
         float k, d;
-    } cases[] = {{0, 2.0f, 0.1f},     {1, 2.0f, 0.1f},    {90, 2.0f, 0.1f},
-                 {359, 7.25f, 0.3f},  {360, 7.25f, 0.3f}, {720, 15.0f, 0.4f},
-                 {1079, 15.0f, 0.4f}, {517, 3.9f, 0.17f}, {1000, 11.111f, 0.25f}};
+    } cases[] = {{0, 2.0f, 0.1f},
+                 {1, 2.0f, 0.1f},
+                 {90, 2.0f, 0.1f},
+                 {359, 7.25f, 0.3f},
+                 {360, 7.25f, 0.3f},
+                 {720, 15.0f, 0.4f},
+                 {1079, 15.0f, 0.4f},
+                 {517, 3.9f, 0.17f},
+                 {1000, 11.111f, 0.25f},
+                 // Where the float sine or cosine differs by a step from the double one
+                 // rounded: of the argument (368), of the angle (13 for sin, 49 for cos).
+                 {368, 7.25f, 0.4f},
+                 {13, 7.25f, 0.3f},
+                 {49, 7.25f, 0.3f}};
     for (const auto& c : cases) {
         const RosePoint got = roseRimPoint(c.i, c.k, c.d);
         const Point want = expectedRim(c.i, c.k, c.d);
-        EXPECT_EQ(static_cast<double>(got.x), want.x) << c.i << " " << c.k << " " << c.d;
-        EXPECT_EQ(static_cast<double>(got.y), want.y) << c.i << " " << c.k << " " << c.d;
+        EXPECT_EQ(static_cast<double>(got.x), want.x)
+            << std::setprecision(9) << got.x << " at " << c.i << " " << c.k << " " << c.d;
+        EXPECT_EQ(static_cast<double>(got.y), want.y)
+            << std::setprecision(9) << got.y << " at " << c.i << " " << c.k << " " << c.d;
     }
     // Plain geometry as a cross-check: at 0 degrees the rim is at (1, 0); at
     // 90 degrees with k = 2, sin(180 degrees) is about 0, so r is about 1.
@@ -58,7 +72,7 @@ unsigned seedGiving(int n) {
     return 0;
 }
 
-TEST(RoseArithmetic, RandomInRangeReachesBothEnds) {
+TEST(RoseArithmetic, RandomInRangeRoundsOnceAndReachesBothEnds) {
     const struct {
         int n;
         float a, b, expected;
@@ -68,11 +82,15 @@ TEST(RoseArithmetic, RandomInRangeReachesBothEnds) {
         {16384, 2.0f, 15.0f, static_cast<float>(2.0 + 16384 / 32767.0 * 13.0)},
         {0, 0.1f, 0.4f, 0.1f},
         {32767, 0.1f, 0.4f, 0.4f},
-        {16384, 0.1f, 0.4f, static_cast<float>(0.1f + 16384 / 32767.0 * (0.4f - 0.1f))},
+        {16384, 0.1f, 0.4f, static_cast<float>(0.1f + 16384 / 32767.0 * (double{0.4f} - 0.1f))},
+        // b - a taken in float would give 0.102902316.
+        {317, 0.1f, 0.4f, 0.102902308f},
     };
     for (const auto& c : cases) {
         srand(seedGiving(c.n));
-        EXPECT_EQ(randomInRange(c.a, c.b), c.expected) << c.n << " in " << c.a << ".." << c.b;
+        const float got = randomInRange(c.a, c.b);
+        EXPECT_EQ(got, c.expected)
+            << std::setprecision(9) << got << " for " << c.n << " in " << c.a << ".." << c.b;
     }
 }
 
@@ -84,7 +102,8 @@ TEST(RoseArithmetic, ParametersAreDrawnInOrderAndTheSenseToggles) {
     sceneState.roseParamsChosen = 0;
     chooseRoseParameters();
     EXPECT_EQ(sceneState.petalFrequency, static_cast<float>(2.0 + first / 32767.0 * 13.0));
-    EXPECT_EQ(sceneState.petalDepth, static_cast<float>(0.1f + second / 32767.0 * (0.4f - 0.1f)));
+    EXPECT_EQ(sceneState.petalDepth,
+              static_cast<float>(0.1f + second / 32767.0 * (double{0.4f} - 0.1f)));
     EXPECT_EQ(sceneState.turnDirection, 1);
     EXPECT_EQ(sceneState.roseParamsChosen, 1);
     chooseRoseParameters();
