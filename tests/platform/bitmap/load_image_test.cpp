@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -250,6 +251,10 @@ TEST_F(LoadImage, UnreadableFilesGiveNull) {
     wide.height = 1;
     wide.bitCount = 24;
     wide.pixels.assign(70000 * 3, 0x40);
+    // Opened waiting for a writer, a FIFO would hang the load for good.
+    const std::string fifo = dir_ + "/fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    files_.push_back(fifo);
     struct Case {
         const char* what;
         std::string path;
@@ -257,6 +262,7 @@ TEST_F(LoadImage, UnreadableFilesGiveNull) {
     const Case cases[] = {
         {"missing", dir_ + "/missing.bmp"},
         {"directory", dir_},
+        {"fifo", fifo},
         {"empty", file("empty.bmp", {})},
         {"truncated", file("truncated.bmp", truncated)},
         {"70000 x 1", file("wide.bmp", buildBmp(wide))},
