@@ -77,23 +77,29 @@ TEST_F(FrameLoop, FramesAreDueOneIntervalApartAndCostThreeReadings) {
 }
 
 TEST_F(FrameLoop, LateFrameIsFollowedAtOnceWithoutCatchUp) {
+    // Each reading lets 1000 ticks pass; a frame costs three, so two frames
+    // drawn back to back are about 3000 ticks apart.
     fake::state().onCounterRead = [] { fake::state().counter += 1000; };
-    std::vector<long long> starts;
+    std::vector<long long> drawnAt; // the counter when each frame was drawn
     fake::state().onDraw = [&] {
-        starts.push_back(framePacer.lastFrameCount);
-        if (starts.size() == 2)
+        drawnAt.push_back(fake::state().counter);
+        if (drawnAt.size() == 2)
             fake::state().counter += 5 * interval; // this frame takes five intervals
-        if (starts.size() == 5)
+        if (drawnAt.size() == 5)
             fake::state().queue.push_back(fake::message(WM_QUIT));
     };
     runFrameLoop(dc);
-    ASSERT_EQ(starts.size(), 5u);
-    // The frame after the late one starts as soon as the late one is done...
-    EXPECT_LT(starts[2] - starts[1], 5 * interval + 5000);
-    // ...and the missed frames are not made up: the rest are an interval apart.
-    EXPECT_GE(starts[3] - starts[2], interval);
-    EXPECT_GE(starts[4] - starts[3], interval);
+    ASSERT_EQ(drawnAt.size(), 5u);
+    // The frame after the slow one is late: it starts as soon as the slow one is done...
+    EXPECT_GE(drawnAt[2] - drawnAt[1], 5 * interval);
+    EXPECT_LT(drawnAt[2] - drawnAt[1], 5 * interval + 5000);
     EXPECT_NEAR(fake::state().dts[2], 5 * interval / 1e7, 1e-3);
+    // ...and the next falls due one interval after the late frame's start, not
+    // after its due time: the missed frames are not made up in a burst.
+    for (size_t i = 3; i < drawnAt.size(); ++i) {
+        EXPECT_GE(drawnAt[i] - drawnAt[i - 1], interval) << "frame " << i;
+        EXPECT_LT(drawnAt[i] - drawnAt[i - 1], interval + 3000) << "frame " << i;
+    }
 }
 
 } // namespace
