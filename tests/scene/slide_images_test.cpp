@@ -99,4 +99,25 @@ TEST_F(SlideImages, PicturesOfAnySizeFillTheWindowUpright) {
     }
 }
 
+// A picture smaller than the window is magnified smoothly: a sharp edge between
+// two of its texels, 100 pixels wide each on screen, becomes a ramp from the
+// middle of one to the middle of the other, not a step.
+TEST_F(SlideImages, MagnifiedEdgesRampAcrossATexel) {
+    const std::string path = file("edge.bmp");
+    ASSERT_TRUE(testing_support::writeBmp24(path, 8, 8, [](int x, int) {
+        return x < 4 ? Colour24{255, 255, 0} : Colour24{0, 0, 255};
+    }));
+    ASSERT_EQ(loadSlideTexture(testDeviceContext(), path.c_str(), 0), 1);
+    sceneState.slideTextures[1] = sceneState.slideTextures[0];
+    drawSceneFrame();
+    // Screen column px samples texel coordinate (px + 0.5) / 100 - 0.5; the edge
+    // lies between texels 3 and 4.
+    for (int px = 355; px <= 445; px += 15) {
+        const double towardBlue = (px + 0.5) / 100.0 - 3.5;
+        EXPECT_NEAR(backBufferPixel(px, 300).r, 255.0 * (1.0 - towardBlue), 6) << "column " << px;
+    }
+    glDeleteTextures(1, &sceneState.slideTextures[0]);
+    sceneState.slideTextures[0] = sceneState.slideTextures[1] = 0;
+}
+
 } // namespace
