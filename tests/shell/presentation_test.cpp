@@ -152,6 +152,14 @@ struct AltF4Case {
     bool windowManager;
 };
 
+std::string altF4Name(const AltF4Case& c) {
+    return std::string(c.mode) + (c.windowManager ? "UnderOpenbox" : "WithoutWindowManager");
+}
+
+void PrintTo(const AltF4Case& c, std::ostream* out) {
+    *out << altF4Name(c);
+}
+
 class AltF4 : public Presentation, public ::testing::WithParamInterface<AltF4Case> {};
 
 TEST_P(AltF4, EndsIt) {
@@ -161,11 +169,11 @@ TEST_P(AltF4, EndsIt) {
     EXPECT_EQ(exitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, AltF4,
-                         ::testing::Values(AltF4Case{"windowed", true},
-                                           AltF4Case{"windowed", false},
-                                           AltF4Case{"fullscreen", true},
-                                           AltF4Case{"fullscreen", false}));
+INSTANTIATE_TEST_SUITE_P(
+    WithAndWithoutWindowManager, AltF4,
+    ::testing::Values(AltF4Case{"windowed", true}, AltF4Case{"windowed", false},
+                      AltF4Case{"fullscreen", true}, AltF4Case{"fullscreen", false}),
+    [](const ::testing::TestParamInfo<AltF4Case>& testCase) { return altF4Name(testCase.param); });
 
 // What the pointer looks like over the window: fully transparent, or not.
 bool pointerInvisibleAt(Display* x, const std::string& display, int px, int py) {

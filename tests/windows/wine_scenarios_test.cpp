@@ -141,6 +141,21 @@ TEST_F(WineIntro, SetupDialogAppearsCentredWithFullscreenPreselected) {
 
 enum class QuitBy { ExitButton, AltF4, CloseBox };
 
+const char* quitByName(QuitBy way) {
+    switch (way) {
+    case QuitBy::ExitButton:
+        return "ExitButton";
+    case QuitBy::AltF4:
+        return "AltF4";
+    default:
+        return "CloseBox";
+    }
+}
+
+void PrintTo(QuitBy way, std::ostream* out) {
+    *out << quitByName(way);
+}
+
 class WineIntroQuit : public WineIntro, public ::testing::WithParamInterface<QuitBy> {};
 
 TEST_P(WineIntroQuit, EndsWithZeroAndNoPresentationWindowEverAppears) {
@@ -177,14 +192,7 @@ TEST_P(WineIntroQuit, EndsWithZeroAndNoPresentationWindowEverAppears) {
 INSTANTIATE_TEST_SUITE_P(Ways, WineIntroQuit,
                          ::testing::Values(QuitBy::ExitButton, QuitBy::AltF4, QuitBy::CloseBox),
                          [](const ::testing::TestParamInfo<QuitBy>& way) {
-                             switch (way.param) {
-                             case QuitBy::ExitButton:
-                                 return "ExitButton";
-                             case QuitBy::AltF4:
-                                 return "AltF4";
-                             default:
-                                 return "CloseBox";
-                             }
+                             return std::string(quitByName(way.param));
                          });
 
 // Share of the middle row showing `colour`: how far the rose has opened.

@@ -326,6 +326,10 @@ std::string goodName(const testing::TestParamInfo<GoodCase>& param) {
     return param.param.name;
 }
 
+void PrintTo(const GoodCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Bmp, DecodesFixture, testing::ValuesIn(goodCases()), goodName);
 
 struct BadCase {
@@ -421,6 +425,10 @@ TEST_P(RefusesFixture, ReturnsFalseAndLeavesNothing) {
 
 std::string badName(const testing::TestParamInfo<BadCase>& param) {
     return param.param.name;
+}
+
+void PrintTo(const BadCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, RefusesFixture, testing::ValuesIn(badCases()), badName);

@@ -104,6 +104,10 @@ std::string caseName(const testing::TestParamInfo<SuiteCase>& param) {
     return testNameOf(param.param.file);
 }
 
+void PrintTo(const SuiteCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
 // 16-bit references round where Windows replicates bits: 1 per channel.
 const SuiteCase goodFiles[] = {
     {"g/pal1.bmp", "pal1.png", 0},
@@ -274,6 +278,10 @@ TEST_P(BadSuiteFile, IsRefusedOrDecodedSafely) {
 
 std::string badName(const testing::TestParamInfo<BadFile>& param) {
     return testNameOf(param.param.file);
+}
+
+void PrintTo(const BadFile& c, std::ostream* out) {
+    *out << c.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bad, BadSuiteFile, testing::ValuesIn(badFiles), badName);

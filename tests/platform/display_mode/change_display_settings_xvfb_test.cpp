@@ -37,6 +37,10 @@ struct Request {
     LONG expected;
 };
 
+void PrintTo(const Request& r, std::ostream* out) {
+    *out << r.name;
+}
+
 class XvfbModeRequest : public testing::TestWithParam<Request> {};
 
 TEST_P(XvfbModeRequest, AnswersWithoutChangingTheScreen) {

@@ -45,6 +45,17 @@ struct ScaleCase {
     ScreenSize expected;
 };
 
+// From the reference size and millimetres to the new size, e.g. 1024x768_270x203mmTo800x600.
+std::string scaleName(const ScaleCase& c) {
+    const auto size = [](int a, int b) { return std::to_string(a) + "x" + std::to_string(b); };
+    return size(c.reference.width, c.reference.height) + "_" +
+           size(c.reference.widthMm, c.reference.heightMm) + "mmTo" + size(c.width, c.height);
+}
+
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+    *out << scaleName(c);
+}
+
 class ScaledScreenSize : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaledScreenSize, KeepsTheDensity) {
@@ -60,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{{1024, 768, 270, 203}, 2048, 768, {2048, 768, 540, 203}},
                     // The server refuses 0 mm.
                     ScaleCase{{1024, 768, 0, 0}, 800, 600, {800, 600, 1, 1}},
-                    ScaleCase{{4000, 3000, 1, 1}, 64, 64, {64, 64, 1, 1}}));
+                    ScaleCase{{4000, 3000, 1, 1}, 64, 64, {64, 64, 1, 1}}),
+    [](const testing::TestParamInfo<ScaleCase>& testCase) { return scaleName(testCase.param); });
 
 } // namespace

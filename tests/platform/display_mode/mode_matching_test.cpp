@@ -20,6 +20,10 @@ struct RefreshCase {
     double hertz;
 };
 
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RefreshRate : public testing::TestWithParam<RefreshCase> {};
 
 TEST_P(RefreshRate, ComesFromDotClockAndTotals) {
@@ -42,6 +46,10 @@ struct MatchCase {
     unsigned int requested;
     bool matches;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RefreshMatch : public testing::TestWithParam<MatchCase> {};
 
@@ -67,6 +75,14 @@ struct DepthCase {
     bool fits;
 };
 
+std::string depthName(const DepthCase& c) {
+    return std::to_string(c.requested) + "BitsOnA" + std::to_string(c.screenDepth) + "BitScreen";
+}
+
+void PrintTo(const DepthCase& c, std::ostream* out) {
+    *out << depthName(c);
+}
+
 class BitsPerPixel : public testing::TestWithParam<DepthCase> {};
 
 TEST_P(BitsPerPixel, OnlyTheScreensOwnDepth) {
@@ -77,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Depths, BitsPerPixel,
                          testing::Values(DepthCase{32, 24, true}, DepthCase{24, 24, true},
                                          DepthCase{32, 32, true}, DepthCase{16, 24, false},
                                          DepthCase{8, 24, false}, DepthCase{0, 24, false},
-                                         DepthCase{16, 16, true}, DepthCase{32, 16, false}));
+                                         DepthCase{16, 16, true}, DepthCase{32, 16, false}),
+                         [](const testing::TestParamInfo<DepthCase>& testCase) {
+                             return depthName(testCase.param);
+                         });
 
 const std::vector<ModeTiming> dummyModes = {xga1024x768at60, vesa640x480at75, vesa640x480at73,
                                             vesa800x600at60, vga640x480at60};
@@ -88,6 +107,10 @@ struct FindCase {
     unsigned long currentModeId;
     int expected; // index into dummyModes, -1 for none
 };
+
+void PrintTo(const FindCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FindMode : public testing::TestWithParam<FindCase> {};
 
