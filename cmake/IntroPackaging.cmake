@@ -3,8 +3,8 @@
 #            (the program loads the pictures from its current directory).
 #   Linux:   a tarball and a .deb: the program in lib/intro, the pictures in
 #            share/intro, a launcher in bin that starts it there, and a menu entry.
-set(INTRO_PICTURE_NAMES Quenvale.bmp Ostrapel.bmp Lumbrith.bmp Caskadin.bmp Tirrowen.bmp)
-
+# The pictures' names, INTRO_PICTURE_NAMES, are the program's own list, read by
+# the top-level CMakeLists.txt.
 set(CPACK_PACKAGE_NAME intro)
 set(CPACK_PACKAGE_VENDOR "The intro's developers")
 set(CPACK_PACKAGE_VERSION 1.0.0)

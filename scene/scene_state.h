@@ -1,12 +1,13 @@
 // The slide show's state, one instance for the whole process.
 #pragma once
 
+#include "scene/slide_image_files.h"
+
 #include <windows.h>
 
 #include <GL/gl.h>
 #include <stdint.h>
 
-constexpr int slideCount = 5;
 constexpr float slideDuration = 10.0f; // seconds
 constexpr int captureSize = 512;       // the capture square, bottom-left of the back buffer
 

@@ -8,10 +8,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-const char* const slideImageFiles[slideCount] = {
-    "Quenvale.bmp", "Ostrapel.bmp", "Lumbrith.bmp", "Caskadin.bmp", "Tirrowen.bmp",
-};
-
 namespace {
 
 struct KeyColour {

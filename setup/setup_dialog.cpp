@@ -1,32 +1,17 @@
 #include "setup/setup_dialog.h"
 
 #include "resources/resource_ids.h"
+#include "setup/setup_layout.h"
 
 LaunchMode launchMode = Fullscreen;
 
 namespace {
 
-// The nominal client size in pixels; the controls are laid out from it.
-int32_t dialogWidth = 248;
-int32_t dialogHeight = 160;
-
-struct ControlPlacement {
-    int id;
-    int x, y, width, height;
-};
-
 void placeControls(HWND dialog) {
-    const ControlPlacement placements[] = {
-        {IDC_RUN, 8, 128, dialogWidth - 140, dialogHeight - 130},
-        {IDC_EXIT, 133, 128, dialogWidth - 140, dialogHeight - 130},
-        {IDC_VIDEO_MODE, 8, 10, dialogWidth - 15, dialogHeight - 50},
-        {IDC_MODE_FULLSCREEN, 80, 40, dialogWidth - 140, dialogHeight - 130},
-        {IDC_MODE_WINDOWED, 80, 70, dialogWidth - 140, dialogHeight - 130},
-    };
     HFONT font =
         CreateFontA(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "MS Sans Serif");
-    for (const ControlPlacement& placement : placements) {
+    for (const ControlPlacement& placement : setupControlPlacements) {
         HWND control = GetDlgItem(dialog, placement.id);
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         MoveWindow(control, placement.x, placement.y, placement.width, placement.height, TRUE);
@@ -75,9 +60,9 @@ LaunchMode runSetupDialog(HINSTANCE module) {
     if (!dialog)
         return Quit; // nothing would ever post the quit message that ends the loop below
     ShowWindow(dialog, SW_HIDE);
-    const int width = dialogWidth + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    const int width = setupDialogWidth + 2 * GetSystemMetrics(SM_CXDLGFRAME);
     const int height =
-        dialogHeight + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+        setupDialogHeight + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     MoveWindow(dialog, x, y, width, height, TRUE);

@@ -1,6 +1,7 @@
 #include "shell/presentation_window.h"
 
 #include "resources/resource_ids.h"
+#include "resources/window_names.h"
 #include "shell/display_config.h"
 
 #include <GL/gl.h>
@@ -8,8 +9,8 @@
 
 namespace {
 
-const char windowClassName[] = "OGL";
-const char windowCaption[] = "Velloria";
+const char windowClassName[] = PRESENTATION_CLASS_NAME;
+const char windowCaption[] = PRESENTATION_CAPTION;
 
 typedef BOOL(WINAPI* SwapIntervalProc)(int interval);
 

@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
 # Runs the intro on its sample pictures, from the Linux build.
 #   tools/run-intro.sh                  on this X display
-#   tools/run-intro.sh --virtual-screen on a private Xvfb: chooses "Windowed" and
-#                                       "Run" in the dialog, saves screenshots to
+#   tools/run-intro.sh --virtual-screen on a private Xvfb: chooses windowed and
+#                                       runs it in the dialog, saves screenshots to
 #                                       build/linux/screenshots/, then ends it
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/linux"
 intro="$build/intro"
 pictures="$build/pictures"
+facts="$build/tools/intro_facts/intro_facts"
 
-if [ ! -x "$intro" ] || [ ! -f "$pictures/Quenvale.bmp" ]; then
+built() {
+  [ -x "$intro" ] && [ -x "$facts" ] || return 1
+  # The picture names, captions and control places, from the program's headers.
+  eval "$("$facts")"
+  for file in $slide_files; do
+    [ -f "$pictures/$file" ] || return 1
+  done
+}
+if ! built; then
   echo "run-intro: build it first: cmake --preset linux && cmake --build --preset linux" >&2
   exit 1
 fi
+# The control ids, by their names in the program's header.
+eval "$(sed -n 's/^#define \(IDC_[A-Z_]*\) \([0-9]*\)$/\1=\2/p' "$top/resources/resource_ids.h")"
+
+# click_control ID: a click in the middle of that setup control, whose client
+# rectangle is relative to the dialog's X window at X, Y.
+click_control() {
+  local rect="control_$1" cx cy cw ch
+  read -r cx cy cw ch <<<"${!rect}"
+  xdotool mousemove --sync $((X + cx + cw / 2)) $((Y + cy + ch / 2)) click 1
+}
 
 if [ "${1:-}" != "--virtual-screen" ]; then
   if [ -z "${DISPLAY:-}" ]; then
@@ -47,12 +66,12 @@ export DISPLAY=":$display"
 
 (cd "$pictures" && exec "$intro") &
 intro_pid=$!
-dialog=$(timeout 20 xdotool search --sync --name "^Intro Setup$" | head -n 1)
-# The dialog's client area: "Windowed" at (80, 70), "Run" at (8, 128), 108 x 30 each.
+dialog=$(timeout 20 xdotool search --sync --name "^$setup_dialog_caption\$" | head -n 1)
+# Without a window manager the dialog's X window is its client area.
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove --sync $((X + 100)) $((Y + 85)) click 1
-xdotool mousemove --sync $((X + 60)) $((Y + 143)) click 1
-presentation=$(timeout 20 xdotool search --sync --name "^Velloria$" | head -n 1)
+click_control "$IDC_MODE_WINDOWED"
+click_control "$IDC_RUN"
+presentation=$(timeout 20 xdotool search --sync --name "^$presentation_caption\$" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$presentation")"
 for second in 1 3 5 8 12; do
   sleep_for=$second
@@ -62,6 +81,6 @@ for second in 1 3 5 8 12; do
   "$build/tools/screenshot/screenshot" "$shots/intro-${second}s.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
   echo "run-intro: $shots/intro-${second}s.png"
 done
-xdotool search --name "^Velloria$" windowfocus --sync key Escape
+xdotool search --name "^$presentation_caption\$" windowfocus --sync key Escape
 wait "$intro_pid"
 echo "run-intro: the intro ended with exit code $?"

@@ -4,6 +4,7 @@
 
 #include "bmp_writer.h"
 #include "child_process.h"
+#include "resources/window_names.h"
 #include "x11_probe.h"
 #include "x_server.h"
 
@@ -49,7 +50,7 @@ class MissingPicture : public ::testing::Test {
     }
     Rgb at(int px, int py) { return pixelOnScreen(x, client.x + px, client.y + py); }
     void findPresentation() {
-        auto window = findWindow(x, "Velloria", 20s);
+        auto window = findWindow(x, PRESENTATION_CAPTION, 20s);
         ASSERT_TRUE(window.has_value());
         presentation = *window;
         client = windowRectOnScreen(x, presentation);

@@ -5,6 +5,7 @@
 
 #include "bmp_writer.h"
 #include "child_process.h"
+#include "resources/window_names.h"
 #include "x11_probe.h"
 #include "x_server.h"
 
@@ -45,7 +46,7 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     options.workingDirectory = directory;
     options.environment = {"DISPLAY=" + server.display, "RUNNER_MODE=windowed"};
     ChildProcess program = spawnProcess({RUNNER_PATH}, options);
-    auto window = findWindow(x, "Velloria", 20s);
+    auto window = findWindow(x, PRESENTATION_CAPTION, 20s);
     ASSERT_TRUE(window.has_value());
     const ScreenRect client = windowRectOnScreen(x, *window);
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "child_process.h"
+#include "resources/window_names.h"
+#include "setup/setup_layout.h"
 #include "x11_probe.h"
 #include "x_server.h"
 
@@ -16,13 +18,17 @@ namespace setup_test {
 struct ControlRect {
     int x, y, width, height;
 };
-constexpr ControlRect runButton = {8, 128, 108, 30};
-constexpr ControlRect exitButton = {133, 128, 108, 30};
-constexpr ControlRect fullscreenRadio = {80, 40, 108, 30};
-constexpr ControlRect windowedRadio = {80, 70, 108, 30};
+constexpr ControlRect controlRect(int id) {
+    const ControlPlacement placement = setupControlPlacement(id);
+    return {placement.x, placement.y, placement.width, placement.height};
+}
+constexpr ControlRect runButton = controlRect(IDC_RUN);
+constexpr ControlRect exitButton = controlRect(IDC_EXIT);
+constexpr ControlRect fullscreenRadio = controlRect(IDC_MODE_FULLSCREEN);
+constexpr ControlRect windowedRadio = controlRect(IDC_MODE_WINDOWED);
 
-constexpr char dialogTitle[] = "Intro Setup";
-constexpr char presentationTitle[] = "Velloria";
+constexpr char dialogTitle[] = SETUP_DIALOG_CAPTION;
+constexpr char presentationTitle[] = PRESENTATION_CAPTION;
 
 class IntroSession {
   public:

@@ -6,6 +6,7 @@
 // writes the dialog (with its frame) as a PNG.
 #include "child_process.h"
 #include "png_writer.h"
+#include "resources/window_names.h"
 #include "sample_pictures.h"
 #include "x11_probe.h"
 #include "x_server.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     }
     bool withWindowManager = false;
     int zoom = 1; // for looking at single pixels
-    std::string title = "Intro Setup";
+    std::string title = SETUP_DIALOG_CAPTION;
     for (int i = 3; i < argc; ++i) {
         if (std::string(argv[i]) == "--window-manager")
             withWindowManager = true;

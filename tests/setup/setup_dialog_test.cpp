@@ -170,7 +170,8 @@ TEST(SetupKeyboardTest, SpaceBarOnAFocusedRunRuns) {
     session.moveToControl(runButton);
     session.xdotool({"mousedown", "1"});
     const ScreenRect client = session.dialogClient();
-    session.moveTo(client.x + 124, client.y + 143);
+    session.moveTo(client.x + (runButton.x + runButton.width + exitButton.x) / 2,
+                   client.y + runButton.y + runButton.height / 2);
     session.xdotool({"mouseup", "1"});
     expectDialogStays(session);
     ASSERT_TRUE(session.dialogHasKeyboard());
@@ -227,9 +228,8 @@ TEST(SetupPlacementTest, OnASmallScreenTheDialogStartsAboveAndLeftOfIt) {
     // Truncated toward zero: (200 - 254) / 2 and (150 - 185) / 2.
     EXPECT_EQ(client.x, -27);
     EXPECT_EQ(client.y, -17);
-    // Exit shows in part; a click on it still ends the program.
-    session.moveTo(150, 126);
-    session.xdotool({"click", "1"});
+    // Exit shows in part, its middle on the screen; a click on it still ends the program.
+    session.click(exitButton);
     bool seen = true;
     EXPECT_EQ(session.waitForExit(&seen), std::optional<int>(0));
     EXPECT_FALSE(seen);

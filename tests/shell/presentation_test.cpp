@@ -4,6 +4,7 @@
 
 #include "bmp_writer.h"
 #include "child_process.h"
+#include "resources/window_names.h"
 #include "x11_probe.h"
 #include "x_server.h"
 
@@ -45,7 +46,7 @@ class Presentation : public ::testing::Test {
         options.environment = {"DISPLAY=" + server.display, std::string("RUNNER_MODE=") + mode};
         options.stderrPath = directory + "/stderr.txt";
         program = spawnProcess({RUNNER_PATH}, options);
-        auto found = findWindow(x, "Velloria", 20s);
+        auto found = findWindow(x, PRESENTATION_CAPTION, 20s);
         ASSERT_TRUE(found.has_value()) << "no presentation window";
         window = *found;
     }
@@ -83,8 +84,8 @@ class Presentation : public ::testing::Test {
 TEST_F(Presentation, FullscreenIsAnUndecoratedTopmostPopupAtTheOrigin) {
     startServer(1024, 768, true);
     startPresentation("fullscreen");
-    EXPECT_EQ(classHint(x, window).second, "OGL");
-    EXPECT_EQ(stringProperty(x, window, "_NET_WM_NAME"), "Velloria");
+    EXPECT_EQ(classHint(x, window).second, PRESENTATION_CLASS_NAME);
+    EXPECT_EQ(stringProperty(x, window, "_NET_WM_NAME"), PRESENTATION_CAPTION);
     ScreenRect client = windowRectOnScreen(x, window);
     EXPECT_EQ(client.x, 0);
     EXPECT_EQ(client.y, 0);
@@ -269,7 +270,7 @@ class RealModeSwitch : public ::testing::Test {
         options.environment = {"DISPLAY=" + server.display, "RUNNER_MODE=fullscreen"};
         options.stderrPath = directory + "/stderr.txt";
         program = spawnProcess({RUNNER_PATH}, options);
-        auto found = findWindow(x, "Velloria", 20s);
+        auto found = findWindow(x, PRESENTATION_CAPTION, 20s);
         ASSERT_TRUE(found.has_value());
         window = *found;
         ASSERT_TRUE(waitUntil([&] { return screenSize(x).width == 800; }, 10s))

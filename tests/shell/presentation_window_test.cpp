@@ -22,6 +22,7 @@ TEST_F(PresentationWindow, WindowedIsFramedAndCentredByItsClientSize) {
     EXPECT_EQ(s.lastY, (768 - 600) / 2);
     EXPECT_EQ(s.lastWidth, 800 + 2 * 3);
     EXPECT_EQ(s.lastHeight, 600 + 2 * 3 + 19);
+    // Written out rather than taken from the program's header: here it is checked.
     EXPECT_EQ(s.lastCaption, "Velloria");
     EXPECT_FALSE(fake::called("ShowCursor"));
     EXPECT_FALSE(fake::called("ChangeDisplaySettingsA"));

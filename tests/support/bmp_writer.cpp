@@ -1,13 +1,12 @@
 #include "bmp_writer.h"
 
+#include "scene/slide_image_files.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 namespace testing_support {
-
-const char* const slideFileNames[5] = {"Quenvale.bmp", "Ostrapel.bmp", "Lumbrith.bmp",
-                                       "Caskadin.bmp", "Tirrowen.bmp"};
 
 namespace {
 void put16(std::vector<uint8_t>& b, uint32_t v) {
@@ -61,11 +60,12 @@ bool writeBmp24(const std::string& path, int width, int height,
 
 void writeFlatSlides(const std::string& directory, const Colour24 colours[5], const bool present[5],
                      int width, int height) {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < slideCount; ++i) {
         if (present && !present[i])
             continue;
         Colour24 c = colours[i];
-        writeBmp24(directory + "/" + slideFileNames[i], width, height, [c](int, int) { return c; });
+        writeBmp24(directory + "/" + slideImageFiles[i], width, height,
+                   [c](int, int) { return c; });
     }
 }
 

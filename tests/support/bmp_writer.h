@@ -20,8 +20,6 @@ bool writeBmp24(const std::string& path, int width, int height,
 void writeFlatSlides(const std::string& directory, const Colour24 colours[5],
                      const bool present[5] = nullptr, int width = 64, int height = 48);
 
-extern const char* const slideFileNames[5];
-
 std::string makeTemporaryDirectory();
 
 } // namespace testing_support

@@ -8,7 +8,9 @@ linux_build="${1:?usage: check-packages.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR}"
 windows_build="${2:?usage: check-packages.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR}"
 work=$(mktemp -d /tmp/intro-packages-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-pictures="Quenvale.bmp Ostrapel.bmp Lumbrith.bmp Caskadin.bmp Tirrowen.bmp"
+# The picture names, from the program's own list.
+eval "$("$linux_build/tools/intro_facts/intro_facts")"
+pictures="$slide_files"
 status=0
 
 fail() { echo "FAIL: $*" >&2; status=1; }
@@ -31,7 +33,7 @@ top=$(basename "$zip" .zip)
 expected=("$top/intro.exe" "$top/README.txt")
 for p in $pictures; do expected+=("$top/$p"); done
 expect "$zip_listing" "${expected[@]}"
-[ "$(grep -vc '/$' <<<"$zip_listing")" -eq 7 ] || fail "the zip holds more than the program, pictures and readme"
+[ "$(grep -vc '/$' <<<"$zip_listing")" -eq "${#expected[@]}" ] || fail "the zip holds more than the program, pictures and readme"
 timeout 60 unzip -q "$zip" -d "$work/unzipped"
 cmp -s "$work/unzipped/$top/intro.exe" "$windows_build/intro.exe" || fail "the zip's intro.exe is not the built one"
 

@@ -5,10 +5,6 @@
 
 namespace windows_testing {
 
-const char* const slideFileNames[slideCount] = {
-    "Quenvale.bmp", "Ostrapel.bmp", "Lumbrith.bmp", "Caskadin.bmp", "Tirrowen.bmp",
-};
-
 // Far apart from each other, from black and from white (an unloaded slide).
 const Colour slideColours[slideCount] = {
     {200, 40, 40}, {40, 180, 60}, {50, 60, 200}, {210, 190, 30}, {150, 50, 170},
@@ -58,7 +54,7 @@ bool writeFlatBitmap(const std::string& path, int width, int height, Colour colo
 
 bool writeFlatSlides(const std::string& directory) {
     for (int i = 0; i < slideCount; ++i)
-        if (!writeFlatBitmap(directory + "/" + slideFileNames[i], 64, 48, slideColours[i]))
+        if (!writeFlatBitmap(directory + "/" + slideImageFiles[i], 64, 48, slideColours[i]))
             return false;
     return true;
 }

@@ -1,6 +1,8 @@
 // Small flat-colour pictures under the names the program loads.
 #pragma once
 
+#include "scene/slide_image_files.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,9 +12,7 @@ struct Colour {
     uint8_t r, g, b;
 };
 
-// The five names in slide order, and a distinct, clearly non-black colour for each.
-constexpr int slideCount = 5;
-extern const char* const slideFileNames[slideCount];
+// A distinct, clearly non-black colour for each slide.
 extern const Colour slideColours[slideCount];
 
 // A bottom-up 24-bit BMP of one colour; false when the file cannot be written.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "setup/setup_layout.h"
 #include "x11_probe.h"
 
 #include <chrono>
@@ -13,13 +14,19 @@
 namespace windows_testing {
 
 // The nominal client size the program sizes the dialog from.
-constexpr int dialogClientWidth = 248;
-constexpr int dialogClientHeight = 160;
+constexpr int dialogClientWidth = setupDialogWidth;
+constexpr int dialogClientHeight = setupDialogHeight;
 
-inline const testing_support::ScreenRect runButton = {8, 128, 108, 30};
-inline const testing_support::ScreenRect exitButton = {133, 128, 108, 30};
-inline const testing_support::ScreenRect fullscreenRadio = {80, 40, 108, 30};
-inline const testing_support::ScreenRect windowedRadio = {80, 70, 108, 30};
+// A control's client rectangle, where the program places it.
+inline testing_support::ScreenRect controlRect(int id) {
+    const ControlPlacement placement = setupControlPlacement(id);
+    return {placement.x, placement.y, placement.width, placement.height};
+}
+
+inline const testing_support::ScreenRect runButton = controlRect(IDC_RUN);
+inline const testing_support::ScreenRect exitButton = controlRect(IDC_EXIT);
+inline const testing_support::ScreenRect fullscreenRadio = controlRect(IDC_MODE_FULLSCREEN);
+inline const testing_support::ScreenRect windowedRadio = controlRect(IDC_MODE_WINDOWED);
 
 // The dialog's window on screen, with the frame and caption sizes the
 // program's sizing implies (outer size = client + 2 frames + one caption).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "intro_on_screen.h"
+#include "resources/window_names.h"
 #include "flat_bitmaps.h"
 #include "wine_session.h"
 #include "x11_probe.h"
@@ -23,8 +24,8 @@ using namespace testing_support;
 
 constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
-const char dialogTitle[] = "Intro Setup";
-const char presentationTitle[] = "Velloria";
+const char dialogTitle[] = SETUP_DIALOG_CAPTION;
+const char presentationTitle[] = PRESENTATION_CAPTION;
 const char errorTitle[] = "OpenGL init. error !";
 
 Rgb rgbOf(Colour c) {
@@ -241,7 +242,7 @@ TEST_F(WineIntro, WindowedRunShowsTheSlidesThroughAGrowingRoseUntilEscape) {
 }
 
 TEST_F(WineIntro, MissingThirdPictureIsReportedAndThePresentationGoesOn) {
-    ASSERT_EQ(std::remove((directory + "/" + slideFileNames[2]).c_str()), 0);
+    ASSERT_EQ(std::remove((directory + "/" + slideImageFiles[2]).c_str()), 0);
     launch();
     std::optional<DialogOnScreen> dialog = waitForDialog();
     ASSERT_TRUE(dialog);

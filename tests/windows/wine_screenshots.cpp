@@ -3,6 +3,8 @@
 //   wine_screenshots OUTPUT_DIR SCREENSHOT_TOOL PICTURE_DIR
 // writes OUTPUT_DIR/wine-setup-dialog.png and OUTPUT_DIR/wine-presentation.png.
 #include "intro_on_screen.h"
+#include "resources/window_names.h"
+#include "scene/slide_image_files.h"
 #include "wine_session.h"
 #include "x_server.h"
 
@@ -17,9 +19,6 @@ using namespace testing_support;
 using namespace windows_testing;
 
 namespace {
-
-const char* const pictureNames[] = {"Quenvale.bmp", "Ostrapel.bmp", "Lumbrith.bmp", "Caskadin.bmp",
-                                    "Tirrowen.bmp"};
 
 bool shoot(const std::string& tool, const std::string& display, ScreenRect r,
            const std::string& path) {
@@ -41,7 +40,7 @@ int fail(const char* what) {
 int run(const std::string& outputDir, const std::string& tool, const std::string& directory,
         const XServer& server, Display* x, ChildProcess& program) {
     program = startIntroUnderWine(server.display, directory, directory + "/wine.log");
-    std::optional<Window> found = findWindow(x, "Intro Setup", 60s);
+    std::optional<Window> found = findWindow(x, SETUP_DIALOG_CAPTION, 60s);
     if (!found)
         return fail("the setup dialog did not appear");
     const DialogOnScreen dialog = dialogOnScreen(x, *found);
@@ -55,7 +54,7 @@ int run(const std::string& outputDir, const std::string& tool, const std::string
 
     clickControl(server.display, dialog, windowedRadio);
     clickControl(server.display, dialog, runButton);
-    std::optional<Window> presentation = findWindow(x, "Velloria", 60s);
+    std::optional<Window> presentation = findWindow(x, PRESENTATION_CAPTION, 60s);
     if (!presentation || !presentationClient(x, *presentation, 20s))
         return fail("the presentation did not appear");
     // Some seconds in, the rose has opened onto the second picture.
@@ -81,7 +80,7 @@ int main(int argc, char** argv) {
     if (!prepareWinePrefix(&why))
         return fail(why.c_str());
     const std::string directory = makeTemporaryDirectory("wine-screenshots");
-    for (const char* name : pictureNames) {
+    for (const char* name : slideImageFiles) {
         const std::string from = std::string(argv[3]) + "/" + name;
         if (runCommand({"cp", from, directory}, 30s) != 0) {
             removeDirectory(directory);

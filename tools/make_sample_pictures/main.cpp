@@ -3,6 +3,7 @@
 #include "bmp_writer.h"
 #include "canvas.h"
 #include "pictures.h"
+#include "scene/slide_image_files.h"
 
 #include <stdio.h>
 
@@ -14,14 +15,9 @@ constexpr int pictureWidth = 800;
 constexpr int pictureHeight = 600;
 constexpr int samplesPerSide = 2;
 
-struct Picture {
-    const char* file;
-    void (*draw)(Canvas&);
-};
-
-const Picture pictures[] = {
-    {"Quenvale.bmp", drawQuenvale}, {"Ostrapel.bmp", drawOstrapel}, {"Lumbrith.bmp", drawLumbrith},
-    {"Caskadin.bmp", drawCaskadin}, {"Tirrowen.bmp", drawTirrowen},
+// One drawing per slide, in slide order.
+void (*const drawings[slideCount])(Canvas&) = {
+    drawQuenvale, drawOstrapel, drawLumbrith, drawCaskadin, drawTirrowen,
 };
 
 } // namespace
@@ -32,10 +28,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    for (const Picture& picture : pictures) {
+    for (int slide = 0; slide < slideCount; ++slide) {
         Canvas canvas = makeCanvas(pictureWidth, pictureHeight, samplesPerSide);
-        picture.draw(canvas);
-        const std::string path = dir + "/" + picture.file;
+        drawings[slide](canvas);
+        const std::string path = dir + "/" + slideImageFiles[slide];
         if (!writeBmp24(path, pictureWidth, pictureHeight, resolveCanvas(canvas))) {
             fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
             return 1;

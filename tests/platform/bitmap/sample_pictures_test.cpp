@@ -2,6 +2,7 @@
 // through LoadImageA as an 800 x 600 picture with a generous share of the key
 // colour (pure black) and real content elsewhere.
 #include "child_process.h"
+#include "scene/slide_image_files.h"
 
 #include <windows.h>
 
@@ -17,9 +18,6 @@
 
 namespace {
 
-const char* const slideFiles[] = {"Quenvale.bmp", "Ostrapel.bmp", "Lumbrith.bmp", "Caskadin.bmp",
-                                  "Tirrowen.bmp"};
-
 TEST(SamplePictures, ToolWritesFiveLoadablePicturesWithKeyAreas) {
     char pattern[] = "/tmp/sample-pictures-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -29,7 +27,7 @@ TEST(SamplePictures, ToolWritesFiveLoadablePicturesWithKeyAreas) {
                                           &output),
               0)
         << output;
-    for (const char* name : slideFiles) {
+    for (const char* name : slideImageFiles) {
         const std::string path = dir + "/" + name;
         const std::string bytes = testing_support::readFile(path);
         ASSERT_GE(bytes.size(), 54u) << name;

@@ -10,6 +10,7 @@
 #include "dialog/dialog_create.h"
 #include "font/font_object.h"
 #include "resources/resource_ids.h"
+#include "resources/window_names.h"
 #include "window/system_metrics.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
@@ -149,7 +150,7 @@ TEST_F(DialogTest, ControlsComeFromTheTemplate) {
     }
     char title[64] = "";
     SendMessageA(dialog, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
-    EXPECT_STREQ(title, "Intro Setup");
+    EXPECT_STREQ(title, SETUP_DIALOG_CAPTION);
     auto* font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
     ASSERT_TRUE(isLiveFont(font));
     EXPECT_EQ(font->family, "Liberation Sans") << "8 pt Arial";
@@ -182,12 +183,12 @@ TEST_F(DialogTest, HiddenUntilShown) {
     EXPECT_FALSE(IsWindowVisible(dialog));
     layer_test::pumpFor(std::chrono::milliseconds(200));
     EXPECT_FALSE(viewableOnScreen());
-    EXPECT_FALSE(testing_support::windowExists(layer_test::probe(), "Intro Setup"));
+    EXPECT_FALSE(testing_support::windowExists(layer_test::probe(), SETUP_DIALOG_CAPTION));
     show();
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_TRUE(viewableOnScreen());
-    ASSERT_TRUE(
-        testing_support::findWindow(layer_test::probe(), "Intro Setup", std::chrono::seconds(5)));
+    ASSERT_TRUE(testing_support::findWindow(layer_test::probe(), SETUP_DIALOG_CAPTION,
+                                            std::chrono::seconds(5)));
     // A tool window: no taskbar entry.
     const auto states = testing_support::atomListProperty(
         layer_test::probe(), layer_test::xWindowOf(dialog), "_NET_WM_STATE");

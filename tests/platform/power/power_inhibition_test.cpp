@@ -7,6 +7,7 @@
 
 #include "presentation_process.h"
 #include "private_buses.h"
+#include "resources/window_names.h"
 #include "saver_probe.h"
 #include "test_display.h"
 #include "test_windows.h"
@@ -159,7 +160,7 @@ TEST_F(PowerInhibitions, PresentationHoldsBothUnderItsClassNameUntilItEnds) {
         Presentation presentation = startPresentation(testDisplay(), probe, busEnvironment);
         PresentationGuard guard{presentation};
         ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
-        EXPECT_TRUE(waitUntil([&] { return holdsBothAs("OGL"); }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return holdsBothAs(PRESENTATION_CLASS_NAME); }, 10s));
         const auto held = sessionInhibitions(session.address);
 
         if (ending.signal) {
@@ -201,7 +202,7 @@ TEST_F(PowerInhibitions, PresentationRunsOnWhenTheBusesGoAway) {
         Presentation presentation = startPresentation(testDisplay(), probe, busEnvironment);
         PresentationGuard guard{presentation};
         ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
-        EXPECT_TRUE(waitUntil([&] { return holdsBothAs("OGL"); }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return holdsBothAs(PRESENTATION_CLASS_NAME); }, 10s));
 
         if (loss.daemons) {
             stopPrivateBus(session);

@@ -1,5 +1,7 @@
 #include "presentation_process.h"
 
+#include "resources/window_names.h"
+#include "scene/slide_image_files.h"
 #include "x11_probe.h"
 
 #include <unistd.h>
@@ -16,9 +18,6 @@ using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
-
-const char* const slideFiles[] = {"Quenvale.bmp", "Ostrapel.bmp", "Lumbrith.bmp", "Caskadin.bmp",
-                                  "Tirrowen.bmp"};
 
 void put16(std::ofstream& out, uint16_t v) {
     const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
@@ -78,7 +77,7 @@ Presentation startPresentation(const std::string& display, Display* probe,
     Presentation presentation;
     presentation.directory = makeTemporaryDirectory("intro-power");
     int shade = 40;
-    for (const char* file : slideFiles) {
+    for (const char* file : slideImageFiles) {
         writePicture(presentation.directory + "/" + file, static_cast<uint8_t>(shade), 90, 160);
         shade += 40;
     }
@@ -89,7 +88,7 @@ Presentation startPresentation(const std::string& display, Display* probe,
     presentation.stderrPath = presentation.directory + "/stderr.txt";
     options.stderrPath = presentation.stderrPath;
     presentation.process = spawnProcess({PRESENTATION_RUNNER}, options);
-    if (auto window = findWindow(probe, "Velloria", 20s))
+    if (auto window = findWindow(probe, PRESENTATION_CAPTION, 20s))
         presentation.window = *window;
     return presentation;
 }

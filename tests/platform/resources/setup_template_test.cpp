@@ -32,6 +32,7 @@ TEST(SetupTemplate, HeaderIsTheExtendedToolWindowDialog) {
     EXPECT_EQ(t.cy, 150);
     EXPECT_TRUE(t.menu.empty());
     EXPECT_TRUE(t.windowClass.empty());
+    // Written out rather than taken from the header the script uses: here it is checked.
     EXPECT_EQ(t.title, "Intro Setup");
     EXPECT_TRUE(t.hasFont);
     EXPECT_EQ(t.pointsize, 8);
