@@ -2,9 +2,13 @@
 #include "x11/x11_connection.h"
 
 #include <cstring>
+#include <string>
 
 struct HGLRC__ {
     GLXContext context;
+    // GL_EXTENSIONS as the program reads it, made at the first query.
+    std::string extensions;
+    bool extensionsMade = false;
 };
 
 namespace {
@@ -28,6 +32,11 @@ bool hasGlxExtension(const char* name) {
     Display* x = x11Display();
     return listNames(glXQueryExtensionsString(x, x11Screen()), name) ||
            listNames(glXGetClientString(x, GLX_EXTENSIONS), name);
+}
+
+bool glxOffersSwapControl() {
+    return hasGlxExtension("GLX_EXT_swap_control") || hasGlxExtension("GLX_MESA_swap_control") ||
+           hasGlxExtension("GLX_SGI_swap_control");
 }
 
 // wglSwapIntervalEXT over whichever GLX swap control there is.
@@ -60,6 +69,28 @@ BOOL WINAPI swapIntervalExt(int interval) {
 
 } // namespace
 
+// Every executable that links the layer links with --wrap=glGetString, so the
+// calls of its own objects come here and the shared libraries (GLU, Mesa) keep
+// libGL's. A Windows driver lists WGL_EXT_swap_control among the GL
+// extensions; where GLX has swap control, so does this string, and the
+// program's search for it finds the wglSwapIntervalEXT above.
+extern "C" const GLubyte* __real_glGetString(GLenum name);
+
+extern "C" const GLubyte* __wrap_glGetString(GLenum name) {
+    const GLubyte* answer = __real_glGetString(name);
+    if (name != GL_EXTENSIONS || !answer || !currentContext)
+        return answer;
+    HGLRC context = currentContext;
+    if (!context->extensionsMade) {
+        context->extensions = reinterpret_cast<const char*>(answer);
+        if (glxOffersSwapControl() &&
+            !listNames(context->extensions.c_str(), "WGL_EXT_swap_control"))
+            context->extensions += " WGL_EXT_swap_control";
+        context->extensionsMade = true;
+    }
+    return reinterpret_cast<const GLubyte*>(context->extensions.c_str());
+}
+
 extern "C" HGLRC WINAPI wglCreateContext(HDC deviceContext) {
     if (!deviceContext || !deviceContext->config)
         return nullptr;
@@ -67,7 +98,9 @@ extern "C" HGLRC WINAPI wglCreateContext(HDC deviceContext) {
         glXCreateNewContext(x11Display(), deviceContext->config, GLX_RGBA_TYPE, nullptr, True);
     if (!context)
         platformFatal("cannot create an OpenGL rendering context");
-    return new HGLRC__{context};
+    HGLRC record = new HGLRC__;
+    record->context = context;
+    return record;
 }
 
 extern "C" BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {

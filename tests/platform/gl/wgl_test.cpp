@@ -3,6 +3,7 @@
 #include <GL/glx.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -28,12 +29,30 @@ TEST(Wgl, GlEntryPointsByNameAndNothingForUnknownNames) {
     EXPECT_EQ(wglGetProcAddress(nullptr), nullptr);
 }
 
-// The program looks for WGL_EXT_swap_control in GL_EXTENSIONS; on Linux that
-// string names no WGL extension, so the program runs without swap control.
-TEST(Wgl, GlExtensionsNameNoWglExtension) {
+bool listsName(const char* list, const char* name) {
+    const std::string padded = std::string(" ") + (list ? list : "") + " ";
+    return padded.find(std::string(" ") + name + " ") != std::string::npos;
+}
+
+// The program looks for WGL_EXT_swap_control in GL_EXTENSIONS. Mesa lists no
+// WGL name there, so the layer adds that one, and only that one, where GLX has
+// swap control; the same string on every query.
+TEST(Wgl, GlExtensionsNameWglSwapControlWhereGlxHasSwapControl) {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     ASSERT_NE(extensions, nullptr);
-    EXPECT_EQ(std::strstr(extensions, "WGL_"), nullptr);
+    Display* x = glXGetCurrentDisplay();
+    const std::string glx = std::string(glXGetClientString(x, GLX_EXTENSIONS)) + " " +
+                            glXQueryExtensionsString(x, DefaultScreen(x));
+    const bool offered = listsName(glx.c_str(), "GLX_EXT_swap_control") ||
+                         listsName(glx.c_str(), "GLX_MESA_swap_control") ||
+                         listsName(glx.c_str(), "GLX_SGI_swap_control");
+    EXPECT_EQ(listsName(extensions, "WGL_EXT_swap_control"), offered);
+    const char* wgl = std::strstr(extensions, "WGL_");
+    if (wgl) {
+        EXPECT_EQ(std::strstr(wgl + 1, "WGL_"), nullptr) << extensions;
+    }
+    EXPECT_TRUE(listsName(extensions, "GL_ARB_multitexture")) << "libGL's own names stay";
+    EXPECT_EQ(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), extensions);
 }
 
 TEST(Wgl, ChosenFormatHasDestinationAlphaAndDepthAndIsOpaqueOnScreen) {
