@@ -1,7 +1,10 @@
 // Times loading five 800 x 600 and five 1920 x 1080 24-bit BMPs the way the
-// program does: the bytes alone (the floor), LoadImageA + GetDIBits, and
-// gluBuild2DMipmaps in a GLX context (skipped without DISPLAY). Prints
-// figures only.
+// program does: the bytes alone (the floor), the decoder alone on bytes in
+// memory, LoadImageA + GetDIBits, and gluBuild2DMipmaps in a GLX context
+// (skipped without DISPLAY). Prints figures only.
+#include "bitmap/bmp_decoder.h"
+#include "bmp_writer.h"
+
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -31,30 +34,18 @@ double nowMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A bottom-up 24-bit BI_RGB picture with some structure in it, so nothing
 // about it is uniform.
 std::vector<uint8_t> makePicture(int width, int height, int seed) {
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    const size_t offset = 54;
-    std::vector<uint8_t> file(offset + stride * static_cast<size_t>(height), 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(file, 2, static_cast<uint32_t>(file.size()));
-    put32(file, 10, static_cast<uint32_t>(offset));
-    put32(file, 14, 40);
-    put32(file, 18, static_cast<uint32_t>(width));
-    put32(file, 22, static_cast<uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    put32(file, 34, static_cast<uint32_t>(stride * static_cast<size_t>(height)));
+    bmp_writer::BmpLayout layout;
+    layout.header.width = width;
+    layout.header.height = height;
+    layout.header.bitCount = 24;
+    layout.pixels.assign(stride * static_cast<size_t>(height), 0);
     uint32_t noise = 0x9e3779b9u * static_cast<uint32_t>(seed + 1);
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = file.data() + offset + stride * static_cast<size_t>(y);
+        uint8_t* row = layout.pixels.data() + stride * static_cast<size_t>(y);
         for (int x = 0; x < width; ++x) {
             noise = noise * 1664525u + 1013904223u;
             row[x * 3] = static_cast<uint8_t>((x * 255) / width);
@@ -62,15 +53,7 @@ std::vector<uint8_t> makePicture(int width, int height, int seed) {
             row[x * 3 + 2] = static_cast<uint8_t>(((x ^ y) + seed * 40) ^ (noise >> 28));
         }
     }
-    return file;
-}
-
-bool writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
+    return bmp_writer::bmpFile(layout);
 }
 
 size_t readBytes(const std::string& path, std::vector<uint8_t>* buffer) {
@@ -231,23 +214,32 @@ int main() {
             const std::vector<uint8_t> bytes = makePicture(set.width, set.height, i);
             const std::string path =
                 dir + "/" + std::to_string(set.width) + "x" + std::to_string(i) + ".bmp";
-            if (!writeAll(path, bytes)) {
+            if (!bmp_writer::writeFile(path, bytes)) {
                 fprintf(stderr, "cannot write %s\n", path.c_str());
                 return 1;
             }
             largest = std::max(largest, bytes.size());
             paths.push_back(path);
         }
-        Figure reading, decoding, mipmaps;
+        Figure reading, decoder, decoding, mipmaps;
         std::vector<uint8_t> buffer(largest);
         Loaded picture;
         for (int round = 0; round < rounds; ++round) {
-            double readMs = 0, decodeMs = 0, mipmapMs = 0;
+            double readMs = 0, decoderMs = 0, decodeMs = 0, mipmapMs = 0;
             for (const std::string& path : paths) {
                 double start = nowMs();
-                if (readBytes(path, &buffer) == 0)
+                const size_t size = readBytes(path, &buffer);
+                if (size == 0)
                     return 1;
                 readMs += nowMs() - start;
+                start = nowMs();
+                DecodedBitmap image;
+                if (!decodeBmp(buffer.data(), size, &image)) {
+                    fprintf(stderr, "cannot decode %s\n", path.c_str());
+                    return 1;
+                }
+                decoderMs += nowMs() - start;
+                releaseDecodedBitmap(&image);
                 start = nowMs();
                 if (!loadLikeTheProgram(path, &picture)) {
                     fprintf(stderr, "cannot load %s\n", path.c_str());
@@ -258,11 +250,13 @@ int main() {
                     mipmapMs += buildMipmaps(picture);
             }
             reading.totals.push_back(readMs);
+            decoder.totals.push_back(decoderMs);
             decoding.totals.push_back(decodeMs);
             mipmaps.totals.push_back(mipmapMs);
         }
         printf("  %d x %d (%zu bytes a file):\n", set.width, set.height, largest);
         printRow("read bytes (floor)", reading);
+        printRow("decodeBmp on the bytes", decoder);
         printRow("decode (LoadImageA + GetDIBits)", decoding);
         if (haveGl)
             printRow("gluBuild2DMipmaps", mipmaps);

@@ -1,13 +1,185 @@
 #include "bitmap/bitmap_object.h"
 
+#include "dib/dib_header.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Files larger than this are refused: no loadable bitmap needs more.
+constexpr uint64_t maxBitmapFileBytes = uint64_t{1} << 31;
 
 void destroyBitmapObject(void* object) {
     auto* bitmap = static_cast<HBITMAP__*>(object);
     releaseDecodedBitmap(&bitmap->image);
     free(bitmap);
+}
+
+// Returns a malloc'd copy of a regular file's bytes and its size in *size, or
+// null when the file cannot be opened or read, is not a regular file, or is
+// larger than maxBytes. An empty file gives null as well. Never waits on a
+// FIFO or device: those are refused at once.
+uint8_t* readFileBytes(const char* path, uint64_t maxBytes, size_t* size) {
+    *size = 0;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<uint64_t>(info.st_size) > maxBytes) {
+        close(fd);
+        return nullptr;
+    }
+    // A regular file from here on: read it the ordinary, blocking way.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    const size_t expected = static_cast<size_t>(info.st_size);
+    auto* bytes = static_cast<uint8_t*>(malloc(expected));
+    if (!bytes) {
+        close(fd);
+        return nullptr;
+    }
+    // A file that shrinks while being read yields what was there.
+    size_t got = 0;
+    while (got < expected) {
+        const ssize_t n = read(fd, bytes + got, expected - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got == 0) {
+        free(bytes);
+        return nullptr;
+    }
+    *size = got;
+    return bytes;
+}
+
+HBITMAP loadBitmapFile(const char* path) {
+    size_t size = 0;
+    uint8_t* bytes = readFileBytes(path, maxBitmapFileBytes, &size);
+    if (!bytes)
+        return nullptr;
+    DecodedBitmap image;
+    const bool decoded = decodeBmp(bytes, size, &image);
+    free(bytes);
+    if (!decoded)
+        return nullptr;
+    return createBitmapObject(&image);
+}
+
+// GetDIBits: the header query, and copies of scan lines as 32-bit (BI_RGB or
+// BI_BITFIELDS) or 24-bit (BI_RGB) DIBs.
+
+// The display format's masks, as a 32-bit BI_BITFIELDS query reports them.
+constexpr DWORD displayMasks[3] = {0x00ff0000, 0x0000ff00, 0x000000ff};
+constexpr DWORD v4HeaderSize = 108;
+
+// The caller's DIB, as its header describes it.
+struct DibShape {
+    uint64_t width = 0;
+    uint64_t height = 0;
+    bool topDown = false;
+    unsigned bitsPerPixel = 0;
+    bool bitfields = false;
+    uint64_t stride = 0;
+};
+
+bool readDibShape(const BITMAPINFOHEADER& header, DibShape* shape) {
+    const bool rgb = header.biCompression == BI_RGB;
+    const bool bitfields = header.biCompression == BI_BITFIELDS;
+    if (!((header.biBitCount == 32 && (rgb || bitfields)) || (header.biBitCount == 24 && rgb)))
+        return false;
+    // A height of -2^31 has no positive counterpart to count scan lines in.
+    if (header.biWidth <= 0 || header.biHeight == 0 || header.biHeight == INT32_MIN)
+        return false;
+    shape->width = static_cast<uint64_t>(header.biWidth);
+    shape->topDown = header.biHeight < 0;
+    shape->height = shape->topDown ? static_cast<uint64_t>(-static_cast<int64_t>(header.biHeight))
+                                   : static_cast<uint64_t>(header.biHeight);
+    shape->bitsPerPixel = header.biBitCount;
+    shape->bitfields = bitfields;
+    shape->stride = dib::stride(shape->width, shape->bitsPerPixel);
+    return true;
+}
+
+void writeDisplayMasks(BITMAPINFO* info) {
+    // Behind a 40-byte header (the caller leaves room) or inside a V4/V5 one:
+    // the same bytes either way.
+    memcpy(reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER), displayMasks,
+           sizeof displayMasks);
+}
+
+void describeBitmap(const HBITMAP__& bitmap, BITMAPINFO* info) {
+    BITMAPINFOHEADER& header = info->bmiHeader;
+    header.biWidth = static_cast<LONG>(bitmap.image.width);
+    header.biHeight = static_cast<LONG>(bitmap.image.height);
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_BITFIELDS;
+    header.biSizeImage = bitmap.image.width * bitmap.image.height * 4;
+    header.biXPelsPerMeter = 0;
+    header.biYPelsPerMeter = 0;
+    header.biClrUsed = 0;
+    header.biClrImportant = 0;
+    // Only a header large enough to hold the masks gets them here; a 40-byte
+    // one may have nothing behind it.
+    if (header.biSize >= v4HeaderSize)
+        writeDisplayMasks(info);
+}
+
+void copyRow(const uint8_t* source, uint64_t sourceWidth, const DibShape& shape, uint8_t* out) {
+    const uint64_t pixels = sourceWidth < shape.width ? sourceWidth : shape.width;
+    uint64_t written = 0;
+    if (shape.bitsPerPixel == 32) {
+        written = pixels * 4;
+        memcpy(out, source, written);
+    } else {
+        for (uint64_t x = 0; x < pixels; ++x) {
+            out[x * 3] = source[x * 4];
+            out[x * 3 + 1] = source[x * 4 + 1];
+            out[x * 3 + 2] = source[x * 4 + 2];
+        }
+        written = pixels * 3;
+    }
+    memset(out + written, 0, shape.stride - written);
+}
+
+// Scan lines of the DIB are numbered from its first row in memory: the
+// bottom one when bottom-up. The bitmap sits at the DIB's top-left corner;
+// rows of the DIB below the bitmap come out black.
+int copyScanLines(const HBITMAP__& bitmap, uint64_t startScan, uint64_t scanLines,
+                  const DibShape& shape, uint8_t* bits) {
+    if (startScan >= shape.height)
+        return 0;
+    const uint64_t count =
+        scanLines < shape.height - startScan ? scanLines : shape.height - startScan;
+    const DecodedBitmap& image = bitmap.image;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t scan = startScan + i;
+        const uint64_t fromTop = shape.topDown ? scan : shape.height - 1 - scan;
+        uint8_t* out = bits + i * shape.stride;
+        if (fromTop >= image.height) {
+            memset(out, 0, shape.stride);
+            continue;
+        }
+        const uint64_t sourceRow = image.height - 1 - fromTop;
+        copyRow(image.pixels + sourceRow * decodedRowBytes(image), image.width, shape, out);
+    }
+    return static_cast<int>(count);
 }
 
 } // namespace
@@ -22,4 +194,40 @@ HBITMAP createBitmapObject(DecodedBitmap* image) {
     bitmap->image = *image;
     *image = DecodedBitmap{};
     return bitmap;
+}
+
+extern "C" HANDLE WINAPI LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height,
+                                    UINT flags) {
+    // Loading from the module's resources and stretching to a requested size
+    // are not offered: the program loads files at their own size.
+    if (!name || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || width != 0 || height != 0)
+        return nullptr;
+    return loadBitmapFile(name);
+}
+
+extern "C" int WINAPI GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT scanLines, LPVOID bits,
+                                BITMAPINFO* info, UINT usage) {
+    // The bitmap is in the display format already, so the device context
+    // adds nothing the layer needs.
+    if (!bitmap || !info || usage != DIB_RGB_COLORS ||
+        info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return 0;
+    if (!bits && info->bmiHeader.biBitCount == 0) {
+        describeBitmap(*bitmap, info);
+        return static_cast<int>(bitmap->image.height);
+    }
+    DibShape shape;
+    if (!readDibShape(info->bmiHeader, &shape))
+        return 0;
+    int lines =
+        static_cast<int>(shape.height < bitmap->image.height ? shape.height : bitmap->image.height);
+    if (bits)
+        lines = copyScanLines(*bitmap, startScan, scanLines, shape, static_cast<uint8_t*>(bits));
+    if (lines == 0)
+        return 0;
+    const uint64_t sizeImage = shape.stride * shape.height;
+    info->bmiHeader.biSizeImage = sizeImage > 0xffffffffu ? 0 : static_cast<DWORD>(sizeImage);
+    if (shape.bitfields)
+        writeDisplayMasks(info);
+    return lines;
 }

@@ -1,8 +1,10 @@
 // The layer's bitmaps: always in the display's 32-bit format, whatever depth
-// the file had, as Windows hands out a display-compatible bitmap.
+// the file had, as Windows hands out a display-compatible bitmap. LoadImageA
+// makes them from BMP files, GetDIBits copies their pixels out, DeleteObject
+// frees them through the header.
 #pragma once
 
-#include "bitmap/decoded_bitmap.h"
+#include "bitmap/bmp_decoder.h"
 #include "window/gdi_object.h"
 
 #include <windows.h>

@@ -1,9 +1,391 @@
 #include "bitmap/bmp_decoder.h"
 
-#include "bitmap/bmp_format.h"
-#include "bitmap/bmp_pixels.h"
+#include "dib/dib_header.h"
 
 #include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+using dib::DibHeader;
+using dib::readU32;
+
+constexpr uint64_t fileHeaderSize = 14;
+constexpr uint64_t maskBytes = 12;
+
+enum class BmpEncoding {
+    Indexed, // 1, 4 or 8 bits per pixel through the palette
+    Rgb24,   // blue, green, red bytes
+    Masked,  // 16 or 32 bits per pixel with a mask per channel
+    Rle8,
+    Rle4,
+};
+
+// One colour channel of a masked pixel: (pixel & mask) >> shift gives a value
+// of `bits` bits; expand maps its top 8 (or all, when fewer) bits to 0..255.
+struct BmpChannel {
+    uint32_t mask = 0;
+    unsigned shift = 0;
+    unsigned bits = 0;
+    uint8_t expand[256] = {};
+};
+
+// What the headers say about the pixels, checked against the file's size
+// before anything is allocated.
+struct BmpFormat {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool topDown = false;
+    unsigned bitsPerPixel = 0;
+    BmpEncoding encoding = BmpEncoding::Indexed;
+    // Blue, green, red, 0 per entry; indices at or past paletteSize are black.
+    uint8_t palette[256][4] = {};
+    unsigned paletteSize = 0;
+    BmpChannel red, green, blue;
+    size_t pixelOffset = 0; // where the pixel data (or the RLE stream) starts
+};
+
+bool isRle(BmpEncoding encoding) {
+    return encoding == BmpEncoding::Rle8 || encoding == BmpEncoding::Rle4;
+}
+
+// Channels
+
+// Widens a value of `bits` bits (1 to 8) to 8 bits by repeating its bit
+// pattern, so all ones stays 255 and zero stays 0.
+uint8_t replicateBits(uint32_t value, unsigned bits) {
+    if (bits == 0)
+        return 0;
+    // Lay copies of the value from the top bit down; the last copy is cut off.
+    uint32_t out = 0;
+    int shift = 8 - static_cast<int>(bits);
+    out |= value << shift;
+    while (shift > 0) {
+        shift -= static_cast<int>(bits);
+        out |= shift >= 0 ? value << shift : value >> -shift;
+    }
+    return static_cast<uint8_t>(out & 0xffu);
+}
+
+// False when the mask's bits are not contiguous. A zero mask is valid and
+// gives a channel that always reads 0.
+bool makeChannel(uint32_t mask, BmpChannel* channel) {
+    *channel = BmpChannel{};
+    if (mask == 0)
+        return true;
+    unsigned shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    const uint64_t run = mask >> shift;
+    if ((run & (run + 1)) != 0)
+        return false;
+    unsigned bits = 0;
+    while (bits < 32 && ((run >> bits) & 1u))
+        ++bits;
+    channel->mask = mask;
+    channel->shift = shift;
+    channel->bits = bits;
+    // Masks wider than 8 bits are read by their top 8 bits.
+    const unsigned tableBits = bits > 8 ? 8 : bits;
+    for (uint32_t v = 0; v < (1u << tableBits); ++v)
+        channel->expand[v] = replicateBits(v, tableBits);
+    return true;
+}
+
+inline uint8_t readChannel(const BmpChannel& channel, uint32_t pixel) {
+    uint32_t value = (pixel & channel.mask) >> channel.shift;
+    if (channel.bits > 8)
+        value >>= channel.bits - 8;
+    return channel.expand[value & 0xffu];
+}
+
+// Format
+
+bool pickEncoding(const DibHeader& info, BmpEncoding* encoding) {
+    const uint32_t bits = info.bitCount;
+    if (info.core) {
+        if (bits == 1 || bits == 4 || bits == 8)
+            *encoding = BmpEncoding::Indexed;
+        else if (bits == 24)
+            *encoding = BmpEncoding::Rgb24;
+        else
+            return false;
+        return true;
+    }
+    switch (info.compression) {
+    case dib::compressionRgb:
+        if (bits == 1 || bits == 4 || bits == 8)
+            *encoding = BmpEncoding::Indexed;
+        else if (bits == 24)
+            *encoding = BmpEncoding::Rgb24;
+        else if (bits == 16 || bits == 32)
+            *encoding = BmpEncoding::Masked;
+        else
+            return false;
+        return true;
+    case dib::compressionRle8:
+        *encoding = BmpEncoding::Rle8;
+        return bits == 8;
+    case dib::compressionRle4:
+        *encoding = BmpEncoding::Rle4;
+        return bits == 4;
+    case dib::compressionBitfields:
+        *encoding = BmpEncoding::Masked;
+        return bits == 16 || bits == 32;
+    default:
+        // BI_JPEG and BI_PNG are for printers; BI_ALPHABITFIELDS and the
+        // rest are not something a desktop loads either.
+        return false;
+    }
+}
+
+bool setMasks(const uint8_t* data, size_t size, const DibHeader& info, BmpFormat* format) {
+    uint32_t red = 0, green = 0, blue = 0;
+    if (info.masksAt != 0) {
+        const uint64_t at = fileHeaderSize + info.masksAt;
+        if (at + maskBytes > size)
+            return false;
+        red = readU32(data + at);
+        green = readU32(data + at + 4);
+        blue = readU32(data + at + 8);
+    } else if (info.bitCount == 16) {
+        red = 0x7c00;
+        green = 0x03e0;
+        blue = 0x001f;
+    } else {
+        red = 0xff0000;
+        green = 0x00ff00;
+        blue = 0x0000ff;
+    }
+    return makeChannel(red, &format->red) && makeChannel(green, &format->green) &&
+           makeChannel(blue, &format->blue);
+}
+
+bool readPalette(const uint8_t* data, size_t size, const DibHeader& info, uint64_t paletteStart,
+                 uint64_t pixelOffset, BmpFormat* format) {
+    const uint64_t maxEntries = uint64_t{1} << info.bitCount;
+    const uint64_t entryBytes = info.core ? 3 : 4;
+    uint64_t entries = 0;
+    if (info.core) {
+        // The core header has no count: the palette runs up to the pixels,
+        // at most the full table for the depth.
+        entries = (pixelOffset - paletteStart) / entryBytes;
+    } else {
+        entries = info.colorsUsed == 0 ? maxEntries : info.colorsUsed;
+    }
+    if (entries > maxEntries)
+        entries = maxEntries;
+    if (paletteStart + entries * entryBytes > size)
+        return false;
+    const uint8_t* entry = data + paletteStart;
+    for (uint64_t i = 0; i < entries; ++i, entry += entryBytes) {
+        format->palette[i][0] = entry[0];
+        format->palette[i][1] = entry[1];
+        format->palette[i][2] = entry[2];
+        format->palette[i][3] = 0;
+    }
+    format->paletteSize = static_cast<unsigned>(entries);
+    return true;
+}
+
+// Reads and checks the file and info headers; for uncompressed data also
+// that the file holds every row.
+bool parseFormat(const uint8_t* data, size_t size, uint64_t maxPixelBytes, BmpFormat* out) {
+    if (!data || size < fileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const uint64_t pixelOffset = readU32(data + 10);
+    DibHeader info;
+    if (!dib::readDibHeader(data + fileHeaderSize, size - fileHeaderSize, &info))
+        return false;
+    if (info.planes != 1)
+        return false;
+    BmpEncoding encoding = BmpEncoding::Indexed;
+    if (!pickEncoding(info, &encoding))
+        return false;
+
+    const bool topDown = info.height < 0;
+    const int64_t height = topDown ? -info.height : info.height;
+    if (info.width <= 0 || info.width > bmpMaxSide || height == 0 || height > bmpMaxSide)
+        return false;
+    // An RLE stream is laid out bottom-up by definition; Windows refuses the rest.
+    if (topDown && isRle(encoding))
+        return false;
+    const uint64_t cap = maxPixelBytes < bmpMaxPixelBytes ? maxPixelBytes : bmpMaxPixelBytes;
+    if (static_cast<uint64_t>(info.width) * static_cast<uint64_t>(height) * 4 > cap)
+        return false;
+
+    const uint64_t paletteStart = fileHeaderSize + info.paletteAt;
+    if (pixelOffset < paletteStart || pixelOffset >= size)
+        return false;
+
+    out->width = static_cast<uint32_t>(info.width);
+    out->height = static_cast<uint32_t>(height);
+    out->topDown = topDown;
+    out->bitsPerPixel = info.bitCount;
+    out->encoding = encoding;
+    out->pixelOffset = static_cast<size_t>(pixelOffset);
+    out->paletteSize = 0;
+
+    if (info.bitCount <= 8 && !readPalette(data, size, info, paletteStart, pixelOffset, out))
+        return false;
+    if (encoding == BmpEncoding::Masked && !setMasks(data, size, info, out))
+        return false;
+    if (!isRle(encoding)) {
+        // Every row must be there; only the last row's padding may be missing.
+        const uint64_t rowBytes = (uint64_t{out->width} * info.bitCount + 7) / 8;
+        const uint64_t needed =
+            pixelOffset + dib::stride(out->width, info.bitCount) * (out->height - 1) + rowBytes;
+        if (needed > size)
+            return false;
+    }
+    return true;
+}
+
+// Uncompressed rows
+
+void putPaletteColour(const BmpFormat& format, unsigned index, uint8_t* out) {
+    static const uint8_t black[4] = {0, 0, 0, 0};
+    memcpy(out, index < format.paletteSize ? format.palette[index] : black, 4);
+}
+
+void indexedRow(const uint8_t* in, const BmpFormat& format, uint8_t* out) {
+    const unsigned bits = format.bitsPerPixel;
+    const unsigned perByte = 8 / bits;
+    const unsigned valueMask = (1u << bits) - 1;
+    for (uint32_t x = 0; x < format.width; ++x, out += 4) {
+        // The leftmost pixel sits in the byte's high bits.
+        const unsigned slot = x % perByte;
+        const unsigned shift = 8 - bits * (slot + 1);
+        putPaletteColour(format, (in[x / perByte] >> shift) & valueMask, out);
+    }
+}
+
+void rgb24Row(const uint8_t* in, uint32_t width, uint8_t* out) {
+    for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = 0;
+    }
+}
+
+void maskedRow(const uint8_t* in, const BmpFormat& format, uint8_t* out) {
+    const bool wide = format.bitsPerPixel == 32;
+    for (uint32_t x = 0; x < format.width; ++x, out += 4) {
+        uint32_t pixel = 0;
+        if (wide) {
+            pixel = readU32(in);
+            in += 4;
+        } else {
+            pixel = dib::readU16(in);
+            in += 2;
+        }
+        out[0] = readChannel(format.blue, pixel);
+        out[1] = readChannel(format.green, pixel);
+        out[2] = readChannel(format.red, pixel);
+        out[3] = 0;
+    }
+}
+
+// Each writes width * height * 4 bytes of blue, green, red, 0, bottom row first.
+void decodeRows(const uint8_t* data, const BmpFormat& format, uint8_t* pixels) {
+    const size_t stride = static_cast<size_t>(dib::stride(format.width, format.bitsPerPixel));
+    const size_t outRowBytes = static_cast<size_t>(format.width) * 4;
+    for (uint32_t fileRow = 0; fileRow < format.height; ++fileRow) {
+        const uint8_t* in = data + format.pixelOffset + stride * fileRow;
+        const uint32_t row = format.topDown ? format.height - 1 - fileRow : fileRow;
+        uint8_t* out = pixels + outRowBytes * row;
+        switch (format.encoding) {
+        case BmpEncoding::Indexed:
+            indexedRow(in, format, out);
+            break;
+        case BmpEncoding::Rgb24:
+            rgb24Row(in, format.width, out);
+            break;
+        case BmpEncoding::Masked:
+            maskedRow(in, format, out);
+            break;
+        case BmpEncoding::Rle8:
+        case BmpEncoding::Rle4:
+            break;
+        }
+    }
+}
+
+// Run-length streams
+
+// Writes one pixel at column x of row y (rows from the bottom); anything
+// outside the picture is clipped, an index past the palette stays black.
+void putIndex(const BmpFormat& format, uint8_t* pixels, uint64_t x, uint64_t y, unsigned index) {
+    if (x >= format.width || y >= format.height || index >= format.paletteSize)
+        return;
+    memcpy(pixels + (y * format.width + x) * 4, format.palette[index], 4);
+}
+
+// Pixel i of a group: RLE8 takes whole bytes, RLE4 the high nibble first.
+unsigned groupIndex(bool rle4, const uint8_t* bytes, uint64_t i) {
+    if (!rle4)
+        return bytes[i];
+    const uint8_t b = bytes[i / 2];
+    return (i & 1) ? (b & 0x0fu) : (b >> 4);
+}
+
+// BI_RLE8 and BI_RLE4 streams, from format.pixelOffset to the end of the data.
+// The pixels must start out black: what the stream skips stays so. Runs past
+// the right edge are clipped; the stream ends at end-of-bitmap, at a move past
+// the top row, or where the data runs out.
+void decodeRle(const uint8_t* data, size_t size, const BmpFormat& format, uint8_t* pixels) {
+    const bool rle4 = format.encoding == BmpEncoding::Rle4;
+    // x keeps counting past the right edge (those pixels are clipped), so
+    // both are 64-bit.
+    uint64_t x = 0;
+    uint64_t y = 0;
+    size_t p = format.pixelOffset;
+    while (p + 2 <= size) {
+        const unsigned count = data[p];
+        const uint8_t value = data[p + 1];
+        p += 2;
+        if (count > 0) {
+            // Encoded run: the byte repeated; in RLE4 its two nibbles alternate.
+            const uint64_t end = x + count < format.width ? x + count : format.width;
+            const unsigned first = rle4 ? value >> 4 : value;
+            const unsigned second = rle4 ? value & 0x0fu : value;
+            for (uint64_t i = 0; x + i < end; ++i)
+                putIndex(format, pixels, x + i, y, (i & 1) ? second : first);
+            x += count;
+        } else if (value == 0) { // end of line
+            x = 0;
+            if (++y >= format.height)
+                return;
+        } else if (value == 1) { // end of bitmap
+            return;
+        } else if (value == 2) { // delta: right and up
+            if (p + 2 > size)
+                return;
+            x += data[p];
+            y += data[p + 1];
+            p += 2;
+            if (y >= format.height)
+                return;
+        } else {
+            // Absolute mode: `value` literal pixels, padded to a 16-bit boundary.
+            // A group cut off by the end of the data draws what is there.
+            const size_t bytes = rle4 ? (value + 1u) / 2u : value;
+            const size_t available = size - p;
+            const uint64_t present = bytes <= available ? value
+                                     : rle4             ? uint64_t{available} * 2
+                                                        : available;
+            for (uint64_t i = 0; i < present; ++i)
+                putIndex(format, pixels, x + i, y, groupIndex(rle4, data + p, i));
+            if (bytes > available)
+                return;
+            x += value;
+            p += (bytes + 1) & ~size_t{1};
+        }
+    }
+}
+
+} // namespace
 
 void releaseDecodedBitmap(DecodedBitmap* bitmap) {
     if (!bitmap)
@@ -17,20 +399,20 @@ bool decodeBmp(const uint8_t* data, size_t size, DecodedBitmap* out, uint64_t ma
         return false;
     *out = DecodedBitmap{};
     BmpFormat format;
-    if (!parseBmpFormat(data, size, maxPixelBytes, &format))
+    if (!parseFormat(data, size, maxPixelBytes, &format))
         return false;
 
     const size_t bytes = static_cast<size_t>(format.width) * format.height * 4;
-    const bool rle = format.encoding == BmpEncoding::Rle8 || format.encoding == BmpEncoding::Rle4;
     // RLE leaves skipped pixels black, so it starts from zeroed memory; the
     // other encodings write every byte.
-    uint8_t* pixels = static_cast<uint8_t*>(rle ? calloc(bytes, 1) : malloc(bytes));
+    uint8_t* pixels =
+        static_cast<uint8_t*>(isRle(format.encoding) ? calloc(bytes, 1) : malloc(bytes));
     if (!pixels)
         return false;
-    if (rle)
-        decodeBmpRle(data, size, format, pixels);
+    if (isRle(format.encoding))
+        decodeRle(data, size, format, pixels);
     else
-        decodeBmpRows(data, format, pixels);
+        decodeRows(data, format, pixels);
 
     out->width = format.width;
     out->height = format.height;

@@ -1,6 +1,6 @@
 #include "resources/byte_reader.h"
 
-#include "resources/dialog_template.h"
+namespace resources {
 
 bool readByte(ByteReader& r, BYTE* value) {
     if (!r.has(1))
@@ -91,18 +91,4 @@ bool readUtf16String(ByteReader& r, std::string* utf8) {
     return true;
 }
 
-bool readSzOrOrd(ByteReader& r, SzOrOrd* value) {
-    ByteReader ahead = r;
-    WORD first;
-    if (!readWord(ahead, &first))
-        return false;
-    *value = SzOrOrd();
-    if (first == 0xFFFF) {
-        if (!readWord(ahead, &value->ordinal))
-            return false;
-        value->isOrdinal = true;
-        r = ahead;
-        return true;
-    }
-    return readUtf16String(r, &value->name);
-}
+} // namespace resources

@@ -1,4 +1,5 @@
-// Bounds-checked little-endian reading of resource bytes.
+// Bounds-checked little-endian reading of resource bytes, shared by the readers
+// of .res files, dialog templates and icons.
 #pragma once
 
 #include <windows.h>
@@ -7,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-struct SzOrOrd;
+namespace resources {
 
 struct ByteReader {
     const uint8_t* data = nullptr;
@@ -27,8 +28,8 @@ void alignToDword(ByteReader& r);
 
 // A zero-terminated UTF-16 string, converted to UTF-8; fails without a terminator.
 bool readUtf16String(ByteReader& r, std::string* utf8);
-// 0x0000 (nothing), 0xFFFF then an ordinal, or a zero-terminated UTF-16 string.
-bool readSzOrOrd(ByteReader& r, SzOrOrd* value);
 
 // Adds one code point; unpaired surrogates come in as U+FFFD.
 void appendUtf8(std::string& out, uint32_t codePoint);
+
+} // namespace resources

@@ -4,8 +4,27 @@
 
 namespace {
 
+using namespace resources;
+
 constexpr WORD extendedSignature = 0xFFFF;
 constexpr DWORD setFont = 0x40; // DS_SETFONT, also part of DS_SHELLFONT
+
+// 0x0000 (nothing), 0xFFFF then an ordinal, or a zero-terminated UTF-16 string.
+bool readSzOrOrd(ByteReader& r, SzOrOrd* value) {
+    ByteReader ahead = r;
+    WORD first;
+    if (!readWord(ahead, &first))
+        return false;
+    *value = SzOrOrd();
+    if (first == 0xFFFF) {
+        if (!readWord(ahead, &value->ordinal))
+            return false;
+        value->isOrdinal = true;
+        r = ahead;
+        return true;
+    }
+    return readUtf16String(r, &value->name);
+}
 
 // The window classes that templates name by atom.
 void namePredefinedClass(SzOrOrd* windowClass) {

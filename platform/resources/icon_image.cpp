@@ -1,29 +1,13 @@
 #include "resources/icon_image.h"
 
+#include "dib/dib_header.h"
 #include "resources/byte_reader.h"
 
 namespace {
 
-struct ImageHeader {
-    DWORD headerSize = 0;
-    LONG width = 0, height = 0;
-    WORD planes = 0, bitCount = 0;
-    DWORD compression = 0, coloursUsed = 0;
-};
+using namespace resources;
 
-bool readHeader(ByteReader& r, ImageHeader* h) {
-    DWORD width, height, skip;
-    if (!readDword(r, &h->headerSize) || !readDword(r, &width) || !readDword(r, &height) ||
-        !readWord(r, &h->planes) || !readWord(r, &h->bitCount) || !readDword(r, &h->compression) ||
-        !readDword(r, &skip) || !readDword(r, &skip) || !readDword(r, &skip) ||
-        !readDword(r, &h->coloursUsed))
-        return false;
-    h->width = static_cast<LONG>(width);
-    h->height = static_cast<LONG>(height);
-    return true;
-}
-
-bool supportedDepth(WORD bits) {
+bool supportedDepth(uint32_t bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
 }
 
@@ -36,24 +20,52 @@ uint32_t colourIndex(const uint8_t* row, int x, int bits) {
 
 } // namespace
 
-bool decodeIconImage(const uint8_t* data, size_t size, HICON__* icon) {
+bool chooseIconImage(const uint8_t* data, size_t size, int side, WORD* imageId) {
     ByteReader r = {data, size, 0};
-    ImageHeader h;
-    if (!data || !readHeader(r, &h) || h.headerSize < 40 || h.headerSize > size)
+    WORD reserved, type, count;
+    if (!readWord(r, &reserved) || !readWord(r, &type) || !readWord(r, &count) || type != 1)
         return false;
-    const int width = h.width, height = h.height / 2;
+    bool found = false;
+    int bestDistance = 0;
+    WORD bestBits = 0;
+    for (WORD i = 0; i < count; ++i) {
+        BYTE width, height, colours, unused;
+        WORD planes, bitCount, id;
+        DWORD bytes;
+        if (!readByte(r, &width) || !readByte(r, &height) || !readByte(r, &colours) ||
+            !readByte(r, &unused) || !readWord(r, &planes) || !readWord(r, &bitCount) ||
+            !readDword(r, &bytes) || !readWord(r, &id))
+            return false;
+        const int dx = (width ? width : 256) - side, dy = (height ? height : 256) - side;
+        const int distance = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+        if (!found || distance < bestDistance ||
+            (distance == bestDistance && bitCount > bestBits)) {
+            *imageId = id;
+            bestDistance = distance;
+            bestBits = bitCount;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool decodeIconImage(const uint8_t* data, size_t size, IconImage* icon) {
+    dib::DibHeader h;
+    if (!dib::readDibHeader(data, size, &h) || h.core)
+        return false;
+    const int64_t width = h.width, height = h.height / 2;
     if (width <= 0 || width > 256 || h.height <= 0 || h.height % 2 != 0 || height > 256 ||
-        h.planes != 1 || !supportedDepth(h.bitCount) || h.compression != 0 /* BI_RGB */)
+        h.planes != 1 || !supportedDepth(h.bitCount) || h.compression != dib::compressionRgb)
         return false;
 
-    const int bits = h.bitCount;
+    const int bits = static_cast<int>(h.bitCount);
     const uint32_t paletteMax = bits <= 8 ? 1u << bits : 0;
-    const uint32_t paletteCount = h.coloursUsed ? h.coloursUsed : paletteMax;
+    const uint32_t paletteCount = h.colorsUsed ? h.colorsUsed : paletteMax;
     if (paletteCount > paletteMax)
         return false;
-    const size_t colourStride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
-    const size_t maskStride = (static_cast<size_t>(width) + 31) / 32 * 4;
-    r.pos = h.headerSize;
+    const size_t colourStride = static_cast<size_t>(dib::stride(width, h.bitCount));
+    const size_t maskStride = static_cast<size_t>(dib::stride(width, 1));
+    ByteReader r = {data, size, h.paletteAt};
     const uint8_t *palette, *colours, *mask;
     if (!readBytes(r, paletteCount * 4, &palette) ||
         !readBytes(r, colourStride * static_cast<size_t>(height), &colours) ||
@@ -65,14 +77,14 @@ bool decodeIconImage(const uint8_t* data, size_t size, HICON__* icon) {
         for (size_t i = 3; i < colourStride * static_cast<size_t>(height); i += 4)
             useAlpha = useAlpha || colours[i] != 0;
 
-    icon->width = width;
-    icon->height = height;
+    icon->width = static_cast<int>(width);
+    icon->height = static_cast<int>(height);
     icon->argb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    for (int y = 0; y < height; ++y) {
-        const size_t stored = static_cast<size_t>(height - 1 - y); // rows are bottom-up
+    for (int y = 0; y < icon->height; ++y) {
+        const size_t stored = static_cast<size_t>(icon->height - 1 - y); // rows are bottom-up
         const uint8_t* colourRow = colours + stored * colourStride;
         const uint8_t* maskRow = mask + stored * maskStride;
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < icon->width; ++x) {
             const uint8_t* bgra;
             uint32_t alpha = 0xFF;
             if (bits <= 8) {
@@ -88,7 +100,7 @@ bool decodeIconImage(const uint8_t* data, size_t size, HICON__* icon) {
                 alpha = 0;
             if (alpha == 0)
                 continue;
-            icon->argb[static_cast<size_t>(y * width + x)] =
+            icon->argb[static_cast<size_t>(y * icon->width + x)] =
                 alpha << 24 | static_cast<uint32_t>(bgra[2]) << 16 |
                 static_cast<uint32_t>(bgra[1]) << 8 | bgra[0];
         }

@@ -1,11 +1,59 @@
 #include "resources/window_icon.h"
 
+#include "resources/icon_image.h"
+#include "resources/resource_lookup.h"
 #include "window/icon_record.h"
 #include "x11/x11_connection.h"
 
 #include <X11/Xatom.h>
 
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
+
+namespace {
+
+constexpr int wantedSide = 32; // SM_CXICON and SM_CYICON
+
+// Icons are shared, as LoadIcon's are: one record per name, kept for the process.
+std::string cacheKey(LPCSTR name) {
+    return IS_INTRESOURCE(name) ? "#" + std::to_string(LOWORD(name)) : std::string(name);
+}
+
+std::map<std::string, std::unique_ptr<HICON__>>& loadedIcons() {
+    static std::map<std::string, std::unique_ptr<HICON__>> icons;
+    return icons;
+}
+
+} // namespace
+
+// The group directory picks the image that suits a 32 x 32 icon best, RT_ICON holds it.
+extern "C" HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
+    // A null module asks for the system's predefined icons, which this layer has none of.
+    if (!instance || !name)
+        return nullptr;
+    const std::string key = cacheKey(name);
+    auto& icons = loadedIcons();
+    auto known = icons.find(key);
+    if (known != icons.end())
+        return known->second.get();
+
+    const uint8_t* data;
+    size_t size;
+    WORD imageId = 0;
+    IconImage image;
+    if (!findResource(instance, RT_GROUP_ICON, name, &data, &size) ||
+        !chooseIconImage(data, size, wantedSide, &imageId) ||
+        !findResource(instance, RT_ICON, MAKEINTRESOURCE(imageId), &data, &size) ||
+        !decodeIconImage(data, size, &image))
+        return nullptr;
+    auto icon = std::make_unique<HICON__>();
+    icon->width = image.width;
+    icon->height = image.height;
+    icon->argb = std::move(image.argb);
+    return (icons[key] = std::move(icon)).get();
+}
 
 void setWindowIcon(Window xwindow, HICON icon) {
     if (!icon || icon->width <= 0 || icon->height <= 0 ||

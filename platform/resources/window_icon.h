@@ -1,4 +1,5 @@
-// A top-level window's icon as the window manager reads it.
+// A top-level window's icon: LoadIconA reads it from the program's resources,
+// setWindowIcon hands it to the window manager.
 #pragma once
 
 #include <windows.h>

@@ -2,7 +2,7 @@
 // after it the presentation runs with what loaded, the rest drawn white.
 #include <gtest/gtest.h>
 
-#include "bmp_writer.h"
+#include "slide_files.h"
 #include "child_process.h"
 #include "resources/window_names.h"
 #include "x11_probe.h"

@@ -3,7 +3,7 @@
 // share of the window showing the next picture grows with the rose.
 #include <gtest/gtest.h>
 
-#include "bmp_writer.h"
+#include "slide_files.h"
 #include "child_process.h"
 #include "resources/window_names.h"
 #include "x11_probe.h"

@@ -1,6 +1,6 @@
 #include "gl_window_environment.h"
 
-#include "bmp_writer.h"
+#include "slide_files.h"
 #include "scene/scene_state.h"
 #include "scene/slide_images.h"
 #include "scene/transition_renderer.h"

@@ -5,7 +5,7 @@
 // control, as a GLX without it would.
 #include <gtest/gtest.h>
 
-#include "bmp_writer.h"
+#include "slide_files.h"
 #include "scene/transition_renderer.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"

@@ -1,11 +1,12 @@
 // Writes the application icon: a five-petalled rose on a transparent ground,
 // 32 x 32 pixels in 16 colours, as a one-image .ico file.
 //
-//   c++ -std=c++17 -O2 tools/make_icon/make_icon.cpp -o make_icon
-//   ./make_icon resources/intro.ico
+//   make_icon resources/intro.ico      (built with the Linux preset)
 //
 // The picture is computed, so the committed file can be regenerated and
 // checked byte for byte.
+#include "bmp_writer.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,14 +31,10 @@ enum Colour : uint8_t {
     leafEdge = 9,
 };
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-const Rgb palette[16] = {
-    {0x00, 0x00, 0x00}, {0x5A, 0x0A, 0x14}, {0xD2, 0x23, 0x3C}, {0x96, 0x14, 0x28},
-    {0xF5, 0x78, 0x96}, {0xFF, 0xD7, 0x2D}, {0xE6, 0x82, 0x14}, {0xB4, 0x32, 0x50},
-    {0x3C, 0xA0, 0x46}, {0x14, 0x5A, 0x23}, {0xFF, 0xFF, 0xFF}, {0xC0, 0xC0, 0xC0},
-    {0x80, 0x80, 0x80}, {0x40, 0x40, 0x40}, {0xFF, 0xC8, 0xD7}, {0x28, 0x28, 0x6E},
+// 0xRRGGBB.
+const std::vector<uint32_t> palette = {
+    0x000000, 0x5A0A14, 0xD2233C, 0x961428, 0xF57896, 0xFFD72D, 0xE68214, 0xB43250,
+    0x3CA046, 0x145A23, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0xFFC8D7, 0x28286E,
 };
 
 // Polar form around the centre, angle 0 pointing up and growing clockwise.
@@ -117,26 +114,15 @@ void put32(std::vector<uint8_t>& out, unsigned long v) {
 
 std::vector<uint8_t> iconImage() {
     constexpr unsigned xorRow = side / 2, andRow = 4; // bytes; both already DWORD multiples
-    constexpr unsigned headerSize = 40;
-    constexpr unsigned pixelSize = side * (xorRow + andRow);
+    bmp_writer::DibHeader header;
+    header.width = side;
+    header.height = 2 * side; // the colour image and the mask, stacked
+    header.bitCount = 4;
+    header.imageBytes = side * (xorRow + andRow);
+    header.pixelsPerMetre = 0;
+    header.colorsUsed = 16;
     std::vector<uint8_t> image;
-    put32(image, headerSize);
-    put32(image, side);
-    put32(image, 2 * side); // the colour image and the mask, stacked
-    put16(image, 1);        // planes
-    put16(image, 4);        // bits per pixel
-    put32(image, 0);        // BI_RGB
-    put32(image, pixelSize);
-    put32(image, 0);
-    put32(image, 0);
-    put32(image, 16); // colours used
-    put32(image, 0);
-    for (const Rgb& c : palette) {
-        image.push_back(c.b);
-        image.push_back(c.g);
-        image.push_back(c.r);
-        image.push_back(0);
-    }
+    bmp_writer::appendDib(image, header, palette);
     // Rows bottom-up, two pixels a byte, the left one in the high nibble.
     for (int row = side - 1; row >= 0; --row)
         for (int col = 0; col < side; col += 2)

@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,15 @@ constexpr int samplesPerSide = 2;
 void (*const drawings[slideCount])(Canvas&) = {
     drawQuenvale, drawOstrapel, drawLumbrith, drawCaskadin, drawTirrowen,
 };
+
+// The canvas's red, green, blue bytes as 0xRRGGBB pixels, top row first.
+std::vector<uint32_t> packedPixels(const std::vector<uint8_t>& rgb) {
+    std::vector<uint32_t> pixels(rgb.size() / 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint32_t>(rgb[i * 3]) << 16 |
+                    static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+    return pixels;
+}
 
 } // namespace
 
@@ -32,7 +42,9 @@ int main(int argc, char** argv) {
         Canvas canvas = makeCanvas(pictureWidth, pictureHeight, samplesPerSide);
         drawings[slide](canvas);
         const std::string path = dir + "/" + slideImageFiles[slide];
-        if (!writeBmp24(path, pictureWidth, pictureHeight, resolveCanvas(canvas))) {
+        const std::vector<uint8_t> file =
+            bmp_writer::rgb24File(pictureWidth, pictureHeight, packedPixels(resolveCanvas(canvas)));
+        if (!bmp_writer::writeFile(path, file)) {
             fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
             return 1;
         }

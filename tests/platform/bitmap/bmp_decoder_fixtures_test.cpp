@@ -2,7 +2,7 @@
 // written out by hand (top row first, 0xRRGGBB).
 #include "bitmap/bmp_decoder.h"
 
-#include "bmp_builder.h"
+#include "bmp_writer.h"
 #include "decoded_pixels.h"
 
 #include <gtest/gtest.h>
@@ -12,39 +12,41 @@
 
 namespace {
 
+using bmp_writer::BmpLayout;
+
 constexpr uint32_t rle8 = 1;
 constexpr uint32_t rle4 = 2;
 constexpr uint32_t bitfields = 3;
 
 BmpLayout bmp(int32_t width, int32_t height, uint16_t bits, std::vector<uint8_t> pixels) {
     BmpLayout layout;
-    layout.width = width;
-    layout.height = height;
-    layout.bitCount = bits;
+    layout.header.width = width;
+    layout.header.height = height;
+    layout.header.bitCount = bits;
     layout.pixels = std::move(pixels);
     return layout;
 }
 
 BmpLayout paletted(BmpLayout layout, std::vector<uint32_t> palette, uint32_t colorsUsed) {
     layout.palette = std::move(palette);
-    layout.colorsUsed = colorsUsed;
+    layout.header.colorsUsed = colorsUsed;
     return layout;
 }
 
 BmpLayout compressed(BmpLayout layout, uint32_t compression) {
-    layout.compression = compression;
+    layout.header.compression = compression;
     return layout;
 }
 
 BmpLayout masked(BmpLayout layout, std::vector<uint32_t> masks, uint32_t headerSize = 40) {
-    layout.compression = bitfields;
-    layout.masks = std::move(masks);
-    layout.headerSize = headerSize;
+    layout.header.compression = bitfields;
+    layout.header.masks = std::move(masks);
+    layout.header.size = headerSize;
     return layout;
 }
 
 BmpLayout withHeader(BmpLayout layout, uint32_t headerSize) {
-    layout.headerSize = headerSize;
+    layout.header.size = headerSize;
     return layout;
 }
 
@@ -310,7 +312,7 @@ class DecodesFixture : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(DecodesFixture, GivesStatedPixels) {
     const GoodCase& c = GetParam();
-    const std::vector<uint8_t> file = buildBmp(c.layout);
+    const std::vector<uint8_t> file = bmp_writer::bmpFile(c.layout);
     DecodedBitmap image;
     ASSERT_TRUE(decodeBmp(file.data(), file.size(), &image));
     EXPECT_EQ(image.width, c.width);
@@ -354,7 +356,7 @@ BmpLayout withOffset(BmpLayout layout, int64_t offset) {
 }
 
 BmpLayout withPlanes(BmpLayout layout, uint16_t planes) {
-    layout.planes = planes;
+    layout.header.planes = planes;
     return layout;
 }
 
@@ -363,51 +365,59 @@ const BmpLayout plain24 = bmp(1, 2, 24, {1, 2, 3, 0, 4, 5, 6, 0});
 std::vector<BadCase> badCases() {
     return {
         {"empty", {}},
-        {"shorter_than_headers", truncated(buildBmp(plain24), buildBmp(plain24).size() - 17)},
-        {"not_bm_magic", patched(buildBmp(plain24), 0, {'B', 'A'})},
-        {"header_size_64_os2_v2", buildBmp(withHeader(plain24, 64))},
-        {"header_size_16", buildBmp(withHeader(plain24, 16))},
-        {"header_cut_by_end_of_file", truncated(buildBmp(withHeader(bmp(1, 1, 24, {}), 124)), 1)},
-        {"two_planes", buildBmp(withPlanes(plain24, 2))},
-        {"two_bits_per_pixel", buildBmp(paletted(bmp(1, 1, 2, {0, 0, 0, 0}), rgbPalette, 3))},
-        {"zero_bits_per_pixel", buildBmp(bmp(1, 1, 0, {0, 0, 0, 0}))},
-        {"sixty_four_bits_per_pixel", buildBmp(bmp(1, 1, 64, std::vector<uint8_t>(8, 0)))},
-        {"core_header_16_bits", buildBmp(withHeader(bmp(1, 1, 16, {0, 0, 0, 0}), 12))},
-        {"width_zero", buildBmp(bmp(0, 1, 24, {0, 0, 0, 0}))},
-        {"width_negative", buildBmp(bmp(-1, 1, 24, {0, 0, 0, 0}))},
-        {"height_zero", buildBmp(bmp(1, 0, 24, {0, 0, 0, 0}))},
-        {"height_most_negative", buildBmp(bmp(1, INT32_MIN, 24, {0, 0, 0, 0}))},
+        {"shorter_than_headers",
+         truncated(bmp_writer::bmpFile(plain24), bmp_writer::bmpFile(plain24).size() - 17)},
+        {"not_bm_magic", patched(bmp_writer::bmpFile(plain24), 0, {'B', 'A'})},
+        {"header_size_64_os2_v2", bmp_writer::bmpFile(withHeader(plain24, 64))},
+        {"header_size_16", bmp_writer::bmpFile(withHeader(plain24, 16))},
+        {"header_cut_by_end_of_file",
+         truncated(bmp_writer::bmpFile(withHeader(bmp(1, 1, 24, {}), 124)), 1)},
+        {"two_planes", bmp_writer::bmpFile(withPlanes(plain24, 2))},
+        {"two_bits_per_pixel",
+         bmp_writer::bmpFile(paletted(bmp(1, 1, 2, {0, 0, 0, 0}), rgbPalette, 3))},
+        {"zero_bits_per_pixel", bmp_writer::bmpFile(bmp(1, 1, 0, {0, 0, 0, 0}))},
+        {"sixty_four_bits_per_pixel",
+         bmp_writer::bmpFile(bmp(1, 1, 64, std::vector<uint8_t>(8, 0)))},
+        {"core_header_16_bits", bmp_writer::bmpFile(withHeader(bmp(1, 1, 16, {0, 0, 0, 0}), 12))},
+        {"width_zero", bmp_writer::bmpFile(bmp(0, 1, 24, {0, 0, 0, 0}))},
+        {"width_negative", bmp_writer::bmpFile(bmp(-1, 1, 24, {0, 0, 0, 0}))},
+        {"height_zero", bmp_writer::bmpFile(bmp(1, 0, 24, {0, 0, 0, 0}))},
+        {"height_most_negative", bmp_writer::bmpFile(bmp(1, INT32_MIN, 24, {0, 0, 0, 0}))},
         {"width_65536",
-         buildBmp(compressed(paletted(bmp(65536, 1, 8, {0, 1}), rgbPalette, 3), rle8))},
+         bmp_writer::bmpFile(compressed(paletted(bmp(65536, 1, 8, {0, 1}), rgbPalette, 3), rle8))},
         {"height_65536",
-         buildBmp(compressed(paletted(bmp(1, 65536, 8, {0, 1}), rgbPalette, 3), rle8))},
+         bmp_writer::bmpFile(compressed(paletted(bmp(1, 65536, 8, {0, 1}), rgbPalette, 3), rle8))},
         // 32768 x 16384 x 4 is exactly 2^31 bytes; the stream itself is tiny.
         {"rle_output_of_2_to_31_bytes",
-         buildBmp(compressed(paletted(bmp(32768, 16384, 8, {0, 1}), rgbPalette, 3), rle8))},
+         bmp_writer::bmpFile(
+             compressed(paletted(bmp(32768, 16384, 8, {0, 1}), rgbPalette, 3), rle8))},
         {"rle8_on_4_bits",
-         buildBmp(compressed(paletted(bmp(2, 1, 4, {0, 1}), rgbPalette, 3), rle8))},
+         bmp_writer::bmpFile(compressed(paletted(bmp(2, 1, 4, {0, 1}), rgbPalette, 3), rle8))},
         {"rle4_on_8_bits",
-         buildBmp(compressed(paletted(bmp(2, 1, 8, {0, 1}), rgbPalette, 3), rle4))},
+         bmp_writer::bmpFile(compressed(paletted(bmp(2, 1, 8, {0, 1}), rgbPalette, 3), rle4))},
         {"rle_top_down",
-         buildBmp(compressed(paletted(bmp(2, -2, 8, {0, 1}), rgbPalette, 3), rle8))},
+         bmp_writer::bmpFile(compressed(paletted(bmp(2, -2, 8, {0, 1}), rgbPalette, 3), rle8))},
         {"rle_without_stream",
-         buildBmp(compressed(paletted(bmp(2, 2, 8, {}), rgbPalette, 3), rle8))},
+         bmp_writer::bmpFile(compressed(paletted(bmp(2, 2, 8, {}), rgbPalette, 3), rle8))},
         {"bitfields_on_24_bits",
-         buildBmp(masked(bmp(1, 1, 24, {0, 0, 0, 0}), {0xff0000, 0xff00, 0xff}))},
-        {"bitfields_on_8_bits", buildBmp(masked(bmp(1, 1, 8, {0, 0, 0, 0}), {0xe0, 0x1c, 0x03}))},
+         bmp_writer::bmpFile(masked(bmp(1, 1, 24, {0, 0, 0, 0}), {0xff0000, 0xff00, 0xff}))},
+        {"bitfields_on_8_bits",
+         bmp_writer::bmpFile(masked(bmp(1, 1, 8, {0, 0, 0, 0}), {0xe0, 0x1c, 0x03}))},
         {"bitfields_mask_with_a_hole",
-         buildBmp(masked(bmp(1, 1, 16, {0, 0, 0, 0}), {0x0f0f, 0x00f0, 0x0000}))},
+         bmp_writer::bmpFile(masked(bmp(1, 1, 16, {0, 0, 0, 0}), {0x0f0f, 0x00f0, 0x0000}))},
         {"bitfields_masks_cut_by_end_of_file",
-         truncated(buildBmp(masked(bmp(1, 1, 16, {}), {0xf800, 0x07e0, 0x001f})), 4)},
-        {"compression_jpeg", buildBmp(compressed(bmp(1, 1, 24, {0, 0, 0, 0}), 4))},
-        {"compression_png", buildBmp(compressed(bmp(1, 1, 24, {0, 0, 0, 0}), 5))},
+         truncated(bmp_writer::bmpFile(masked(bmp(1, 1, 16, {}), {0xf800, 0x07e0, 0x001f})), 4)},
+        {"compression_jpeg", bmp_writer::bmpFile(compressed(bmp(1, 1, 24, {0, 0, 0, 0}), 4))},
+        {"compression_png", bmp_writer::bmpFile(compressed(bmp(1, 1, 24, {0, 0, 0, 0}), 5))},
         {"compression_alpha_bitfields",
-         buildBmp(compressed(masked(bmp(1, 1, 32, {0, 0, 0, 0}), {0xff0000, 0xff00, 0xff, 0}), 6))},
-        {"pixels_one_byte_short", truncated(buildBmp(plain24), 2)},
+         bmp_writer::bmpFile(
+             compressed(masked(bmp(1, 1, 32, {0, 0, 0, 0}), {0xff0000, 0xff00, 0xff, 0}), 6))},
+        {"pixels_one_byte_short", truncated(bmp_writer::bmpFile(plain24), 2)},
         {"palette_cut_by_end_of_file",
-         buildBmp(withOffset(paletted(bmp(1, 1, 8, {}), sequence(3, 0x111111), 256), 54))},
-        {"pixel_offset_inside_header", buildBmp(withOffset(plain24, 20))},
-        {"pixel_offset_past_end", buildBmp(withOffset(plain24, 4000))},
+         bmp_writer::bmpFile(
+             withOffset(paletted(bmp(1, 1, 8, {}), sequence(3, 0x111111), 256), 54))},
+        {"pixel_offset_inside_header", bmp_writer::bmpFile(withOffset(plain24, 20))},
+        {"pixel_offset_past_end", bmp_writer::bmpFile(withOffset(plain24, 4000))},
     };
 }
 
@@ -435,7 +445,8 @@ INSTANTIATE_TEST_SUITE_P(Bmp, RefusesFixture, testing::ValuesIn(badCases()), bad
 
 TEST(BmpDecoder, OutputCapIsInclusiveOfTheExactSize) {
     // 4 x 4 pixels make 64 bytes: a cap of 64 lets them through, 63 does not.
-    const std::vector<uint8_t> file = buildBmp(bmp(4, 4, 32, std::vector<uint8_t>(64, 0x40)));
+    const std::vector<uint8_t> file =
+        bmp_writer::bmpFile(bmp(4, 4, 32, std::vector<uint8_t>(64, 0x40)));
     DecodedBitmap image;
     EXPECT_TRUE(decodeBmp(file.data(), file.size(), &image, 64));
     releaseDecodedBitmap(&image);
@@ -452,7 +463,7 @@ TEST(BmpDecoder, SixteenBitFiveBitChannelsReplicateBits) {
         row.push_back(v);
         row.push_back(0);
     }
-    const std::vector<uint8_t> file = buildBmp(bmp(32, 1, 16, row));
+    const std::vector<uint8_t> file = bmp_writer::bmpFile(bmp(32, 1, 16, row));
     DecodedBitmap image;
     ASSERT_TRUE(decodeBmp(file.data(), file.size(), &image));
     for (uint32_t x = 0; x < 32; ++x)
@@ -463,7 +474,7 @@ TEST(BmpDecoder, SixteenBitFiveBitChannelsReplicateBits) {
 TEST(BmpDecoder, NullDataIsRefused) {
     DecodedBitmap image;
     EXPECT_FALSE(decodeBmp(nullptr, 100, &image));
-    const std::vector<uint8_t> file = buildBmp(plain24);
+    const std::vector<uint8_t> file = bmp_writer::bmpFile(plain24);
     EXPECT_FALSE(decodeBmp(file.data(), file.size(), nullptr));
 }
 

@@ -2,7 +2,7 @@
 // first, 0xRRGGBB.
 #pragma once
 
-#include "bitmap/decoded_bitmap.h"
+#include "bitmap/bmp_decoder.h"
 
 #include <stdint.h>
 #include <vector>

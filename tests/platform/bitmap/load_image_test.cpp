@@ -1,6 +1,6 @@
 // LoadImageA and GetDIBits on real files, called the way the program calls
 // them: header query, then a pixel query that keeps what the header said.
-#include "bmp_builder.h"
+#include "bmp_writer.h"
 
 #include <windows.h>
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using bmp_writer::BmpLayout;
 
 // The program's layout: room for three masks behind the header.
 struct HeaderWithMasks {
@@ -38,7 +40,7 @@ class TempDir : public testing::Test {
     }
     std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = dir_ + "/" + name;
-        EXPECT_TRUE(writeFile(path, bytes));
+        EXPECT_TRUE(bmp_writer::writeFile(path, bytes));
         files_.push_back(path);
         return path;
     }
@@ -68,7 +70,7 @@ const std::vector<uint32_t> sample = {0x102030, 0x405060, 0x708090, 0xa0b0c0, 0x
 using LoadImage = TempDir;
 
 TEST_F(LoadImage, HeaderQueryReportsTheDisplayFormat) {
-    HBITMAP bitmap = loadFile(file("sample.bmp", buildRgb24Bmp(3, 2, sample)));
+    HBITMAP bitmap = loadFile(file("sample.bmp", bmp_writer::rgb24File(3, 2, sample)));
     ASSERT_NE(bitmap, nullptr);
     int result = 0;
     const HeaderWithMasks info = headerQuery(bitmap, &result);
@@ -87,7 +89,7 @@ TEST_F(LoadImage, HeaderQueryReportsTheDisplayFormat) {
 }
 
 TEST_F(LoadImage, PixelQueryKeepingBitfieldsWritesMasksAndBottomUpBgrRows) {
-    HBITMAP bitmap = loadFile(file("sample.bmp", buildRgb24Bmp(3, 2, sample)));
+    HBITMAP bitmap = loadFile(file("sample.bmp", bmp_writer::rgb24File(3, 2, sample)));
     ASSERT_NE(bitmap, nullptr);
     int result = 0;
     HeaderWithMasks info = headerQuery(bitmap, &result);
@@ -108,7 +110,7 @@ TEST_F(LoadImage, PixelQueryKeepingBitfieldsWritesMasksAndBottomUpBgrRows) {
 }
 
 TEST_F(LoadImage, RgbAnd24BitQueriesGiveTheSamePixels) {
-    HBITMAP bitmap = loadFile(file("sample.bmp", buildRgb24Bmp(3, 2, sample)));
+    HBITMAP bitmap = loadFile(file("sample.bmp", bmp_writer::rgb24File(3, 2, sample)));
     ASSERT_NE(bitmap, nullptr);
     HeaderWithMasks info;
     memset(&info, 0, sizeof info);
@@ -136,8 +138,8 @@ TEST_F(LoadImage, RgbAnd24BitQueriesGiveTheSamePixels) {
 
 TEST_F(LoadImage, ScanLineRangesCopyOnlyTheRowsAsked) {
     // 1 x 4: rows from the bottom are 0x11, 0x22, 0x33, 0x44 in blue.
-    HBITMAP bitmap =
-        loadFile(file("column.bmp", buildRgb24Bmp(1, 4, {0x000044, 0x000033, 0x000022, 0x000011})));
+    HBITMAP bitmap = loadFile(
+        file("column.bmp", bmp_writer::rgb24File(1, 4, {0x000044, 0x000033, 0x000022, 0x000011})));
     ASSERT_NE(bitmap, nullptr);
     struct Range {
         UINT start, lines;
@@ -169,7 +171,7 @@ TEST_F(LoadImage, ScanLineRangesCopyOnlyTheRowsAsked) {
 }
 
 TEST_F(LoadImage, NegativeHeightQueryGivesTopRowFirst) {
-    HBITMAP bitmap = loadFile(file("sample.bmp", buildRgb24Bmp(3, 2, sample)));
+    HBITMAP bitmap = loadFile(file("sample.bmp", bmp_writer::rgb24File(3, 2, sample)));
     ASSERT_NE(bitmap, nullptr);
     BITMAPINFOHEADER header = {sizeof header, 3, -2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     std::vector<uint8_t> pixels(3 * 2 * 4, 0xcc);
@@ -184,11 +186,11 @@ TEST_F(LoadImage, NegativeHeightQueryGivesTopRowFirst) {
 TEST_F(LoadImage, TopDownFileLoadsUpright) {
     // Same picture stored top-down: the rows reach the program bottom-up as before.
     BmpLayout layout;
-    layout.width = 1;
-    layout.height = -2;
-    layout.bitCount = 24;
+    layout.header.width = 1;
+    layout.header.height = -2;
+    layout.header.bitCount = 24;
     layout.pixels = {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0};
-    HBITMAP bitmap = loadFile(file("topdown.bmp", buildBmp(layout)));
+    HBITMAP bitmap = loadFile(file("topdown.bmp", bmp_writer::bmpFile(layout)));
     ASSERT_NE(bitmap, nullptr);
     int result = 0;
     HeaderWithMasks info = headerQuery(bitmap, &result);
@@ -204,7 +206,7 @@ TEST_F(LoadImage, TopDownFileLoadsUpright) {
 }
 
 TEST_F(LoadImage, GetDIBitsRefusesBadArguments) {
-    HBITMAP bitmap = loadFile(file("sample.bmp", buildRgb24Bmp(3, 2, sample)));
+    HBITMAP bitmap = loadFile(file("sample.bmp", bmp_writer::rgb24File(3, 2, sample)));
     ASSERT_NE(bitmap, nullptr);
     struct Bad {
         const char* what;
@@ -243,13 +245,13 @@ TEST_F(LoadImage, GetDIBitsRefusesBadArguments) {
 }
 
 TEST_F(LoadImage, UnreadableFilesGiveNull) {
-    std::vector<uint8_t> truncated = buildRgb24Bmp(3, 2, sample);
+    std::vector<uint8_t> truncated = bmp_writer::rgb24File(3, 2, sample);
     truncated.resize(truncated.size() - 5);
     // 70000 x 1, 24 bits, with all its bytes present: refused for its width alone.
     BmpLayout wide;
-    wide.width = 70000;
-    wide.height = 1;
-    wide.bitCount = 24;
+    wide.header.width = 70000;
+    wide.header.height = 1;
+    wide.header.bitCount = 24;
     wide.pixels.assign(70000 * 3, 0x40);
     // Opened waiting for a writer, a FIFO would hang the load for good.
     const std::string fifo = dir_ + "/fifo.bmp";
@@ -265,7 +267,7 @@ TEST_F(LoadImage, UnreadableFilesGiveNull) {
         {"fifo", fifo},
         {"empty", file("empty.bmp", {})},
         {"truncated", file("truncated.bmp", truncated)},
-        {"70000 x 1", file("wide.bmp", buildBmp(wide))},
+        {"70000 x 1", file("wide.bmp", bmp_writer::bmpFile(wide))},
         {"not a bmp", file("text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'})},
     };
     for (const Case& c : cases)
@@ -273,7 +275,7 @@ TEST_F(LoadImage, UnreadableFilesGiveNull) {
 }
 
 TEST_F(LoadImage, RefusesWhatItDoesNotOffer) {
-    const std::string path = file("sample.bmp", buildRgb24Bmp(3, 2, sample));
+    const std::string path = file("sample.bmp", bmp_writer::rgb24File(3, 2, sample));
     HINSTANCE module = GetModuleHandleA(nullptr);
     EXPECT_EQ(LoadImageA(module, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(LoadImageA(module, path.c_str(), IMAGE_BITMAP, 0, 0, 0), nullptr);

@@ -1,5 +1,5 @@
-// The application icon as LoadIconA reads it, and the icon image decoder on
-// hand-made and damaged images.
+// The application icon as LoadIconA reads it, the choice among an icon's
+// images, and the icon image decoder on hand-made and damaged images.
 #include "resource_bytes.h"
 
 #include "resources/icon_image.h"
@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -82,7 +84,7 @@ Bytes appIconImage() {
     return Bytes(data, data + size);
 }
 
-bool decode(const Bytes& bytes, HICON__* icon) {
+bool decode(const Bytes& bytes, IconImage* icon) {
     Bytes copy(bytes.begin(), bytes.end());
     return decodeIconImage(copy.data(), copy.size(), icon);
 }
@@ -117,14 +119,14 @@ TEST(IconImage, DamagedHeadersAreRefused) {
         SCOPED_TRACE(d.what);
         Bytes image = appIconImage();
         setAt(image, d.at, d.value, d.width);
-        HICON__ icon;
+        IconImage icon;
         EXPECT_FALSE(decode(image, &icon));
     }
 }
 
 TEST(IconImage, EveryTruncationIsRefused) {
     const Bytes image = appIconImage();
-    HICON__ icon;
+    IconImage icon;
     ASSERT_TRUE(decode(image, &icon));
     for (size_t size = 0; size < image.size(); ++size)
         EXPECT_FALSE(
@@ -154,7 +156,7 @@ TEST(IconImage, OtherDepthsDecode) {
     const Bytes palette = {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
     const Bytes colours = {0b01000000, 0, 0, 0, 0b10100000, 0, 0, 0};
     const Bytes mask = {0b00100000, 0, 0, 0, 0, 0, 0, 0};
-    HICON__ icon;
+    IconImage icon;
     ASSERT_TRUE(decode(image(3, 2, 1, palette, colours, mask), &icon));
     EXPECT_EQ(icon.width, 3);
     EXPECT_EQ(icon.height, 2);
@@ -177,9 +179,62 @@ TEST(IconImage, IndexBeyondAShortPaletteIsBlack) {
     // 4 bits with two palette entries; index 5 is outside it.
     Bytes bytes = image(2, 1, 4, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0}, {0x15, 0, 0, 0}, {0, 0, 0, 0});
     setAt(bytes, 32, 2, 4);
-    HICON__ icon;
+    IconImage icon;
     ASSERT_TRUE(decode(bytes, &icon));
     EXPECT_EQ(icon.argb, (std::vector<uint32_t>{0xFF00FF00, 0xFF000000}));
+}
+
+// A group directory: one 14-byte entry per image.
+Bytes groupDirectory(const std::vector<std::array<unsigned, 4>>& entries) {
+    Bytes out;
+    putWord(out, 0); // reserved
+    putWord(out, 1); // icons
+    putWord(out, static_cast<unsigned>(entries.size()));
+    for (const auto& [side, bits, id, unused] : entries) {
+        out.push_back(static_cast<uint8_t>(side)); // 0 stands for 256
+        out.push_back(static_cast<uint8_t>(side));
+        out.push_back(0);
+        out.push_back(0);
+        putWord(out, 1);
+        putWord(out, bits);
+        putDword(out, 0);
+        putWord(out, id);
+    }
+    return out;
+}
+
+TEST(IconGroup, ChoosesTheNearestSizeThenTheMostColours) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<unsigned, 4>> entries; // side, bits, id, unused
+        WORD chosen;
+    };
+    const Case cases[] = {
+        {"exact size wins over more colours", {{16, 32, 1, 0}, {32, 4, 2, 0}, {48, 32, 3, 0}}, 2},
+        {"among equals the most colours", {{32, 4, 1, 0}, {32, 8, 2, 0}, {32, 1, 3, 0}}, 2},
+        {"the first of equal entries", {{32, 8, 7, 0}, {32, 8, 8, 0}}, 7},
+        {"nearest when none fits", {{16, 8, 1, 0}, {64, 8, 2, 0}, {40, 4, 3, 0}}, 3},
+        {"0 is 256, farther than 128", {{0, 32, 1, 0}, {128, 4, 2, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes directory = groupDirectory(c.entries);
+        WORD id = 0;
+        ASSERT_TRUE(chooseIconImage(directory.data(), directory.size(), 32, &id));
+        EXPECT_EQ(id, c.chosen);
+    }
+}
+
+TEST(IconGroup, DamagedDirectoriesAreRefused) {
+    const Bytes good = groupDirectory({{32, 4, 1, 0}, {16, 4, 2, 0}});
+    WORD id = 0;
+    for (size_t size = 0; size < good.size(); ++size)
+        EXPECT_FALSE(chooseIconImage(good.data(), size, 32, &id)) << size;
+    Bytes cursor = good;
+    cursor[2] = 2; // a cursor directory
+    EXPECT_FALSE(chooseIconImage(cursor.data(), cursor.size(), 32, &id));
+    const Bytes empty = groupDirectory({});
+    EXPECT_FALSE(chooseIconImage(empty.data(), empty.size(), 32, &id));
 }
 
 } // namespace

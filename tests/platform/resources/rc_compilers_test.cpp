@@ -3,7 +3,7 @@
 // same bytes as llvm-rc's, which the Linux build embeds.
 #include "resource_bytes.h"
 
-#include "resources/res_file.h"
+#include "resources/resource_lookup.h"
 
 #include <windows.h>
 

@@ -2,7 +2,6 @@
 // nothing (but no stray read) in damaged files.
 #include "resource_bytes.h"
 
-#include "resources/res_file.h"
 #include "resources/resource_lookup.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "resource_bytes.h"
 
-#include "resources/embedded_resources.h"
+#include "resources/resource_lookup.h"
 
 void putWord(Bytes& out, unsigned value) {
     out.push_back(static_cast<uint8_t>(value));

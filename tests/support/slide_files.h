@@ -1,4 +1,5 @@
-// Writes plain 24-bit bottom-up BMP files for tests that need pictures on disk.
+// Pictures on disk for tests: BMP files written by the one BMP writer, and the
+// five the program looks for, under the names it looks for.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ struct Colour24 {
     uint8_t r, g, b;
 };
 
-// colourAt(x, yFromTop) for every pixel.
+// A bottom-up 24-bit file; colourAt(x, yFromTop) for every pixel.
 bool writeBmp24(const std::string& path, int width, int height,
                 const std::function<Colour24(int, int)>& colourAt);
 

@@ -1,0 +1,40 @@
+#include "slide_files.h"
+
+#include "bmp_writer.h"
+#include "scene/slide_image_files.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace testing_support {
+
+bool writeBmp24(const std::string& path, int width, int height,
+                const std::function<Colour24(int, int)>& colourAt) {
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Colour24 c = colourAt(x, y);
+            pixels.push_back(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
+                             c.b);
+        }
+    return bmp_writer::writeFile(path, bmp_writer::rgb24File(width, height, pixels));
+}
+
+void writeFlatSlides(const std::string& directory, const Colour24 colours[5], const bool present[5],
+                     int width, int height) {
+    for (int i = 0; i < slideCount; ++i) {
+        if (present && !present[i])
+            continue;
+        Colour24 c = colours[i];
+        writeBmp24(directory + "/" + slideImageFiles[i], width, height,
+                   [c](int, int) { return c; });
+    }
+}
+
+std::string makeTemporaryDirectory() {
+    char path[] = "/tmp/intro-test-XXXXXX";
+    return mkdtemp(path) ? path : "/tmp";
+}
+
+} // namespace testing_support
