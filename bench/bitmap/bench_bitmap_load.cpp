@@ -225,21 +225,12 @@ int main() {
         std::vector<uint8_t> buffer(largest);
         Loaded picture;
         for (int round = 0; round < rounds; ++round) {
-            double readMs = 0, decoderMs = 0, decodeMs = 0, mipmapMs = 0;
+            double readMs = 0, decodeMs = 0, mipmapMs = 0;
             for (const std::string& path : paths) {
                 double start = nowMs();
-                const size_t size = readBytes(path, &buffer);
-                if (size == 0)
+                if (readBytes(path, &buffer) == 0)
                     return 1;
                 readMs += nowMs() - start;
-                start = nowMs();
-                DecodedBitmap image;
-                if (!decodeBmp(buffer.data(), size, &image)) {
-                    fprintf(stderr, "cannot decode %s\n", path.c_str());
-                    return 1;
-                }
-                decoderMs += nowMs() - start;
-                releaseDecodedBitmap(&image);
                 start = nowMs();
                 if (!loadLikeTheProgram(path, &picture)) {
                     fprintf(stderr, "cannot load %s\n", path.c_str());
@@ -250,16 +241,32 @@ int main() {
                     mipmapMs += buildMipmaps(picture);
             }
             reading.totals.push_back(readMs);
-            decoder.totals.push_back(decoderMs);
             decoding.totals.push_back(decodeMs);
             mipmaps.totals.push_back(mipmapMs);
         }
+        // The decoder alone, on bytes already in memory, in rounds of its own
+        // so that the program's figures above stay comparable with earlier runs.
+        for (int round = 0; round < rounds; ++round) {
+            double decoderMs = 0;
+            for (const std::string& path : paths) {
+                const size_t size = readBytes(path, &buffer);
+                const double start = nowMs();
+                DecodedBitmap image;
+                if (size == 0 || !decodeBmp(buffer.data(), size, &image)) {
+                    fprintf(stderr, "cannot decode %s\n", path.c_str());
+                    return 1;
+                }
+                decoderMs += nowMs() - start;
+                releaseDecodedBitmap(&image);
+            }
+            decoder.totals.push_back(decoderMs);
+        }
         printf("  %d x %d (%zu bytes a file):\n", set.width, set.height, largest);
         printRow("read bytes (floor)", reading);
-        printRow("decodeBmp on the bytes", decoder);
         printRow("decode (LoadImageA + GetDIBits)", decoding);
         if (haveGl)
             printRow("gluBuild2DMipmaps", mipmaps);
+        printRow("decodeBmp alone, bytes in memory", decoder);
         for (const std::string& path : paths)
             unlink(path.c_str());
     }

@@ -31,8 +31,8 @@ struct DibHeader {
 };
 
 // Reads the header at data. False when fewer than its size bytes are there,
-// or when the size is not one of the layouts Windows reads: 12 (core), 40
-// (info), 52 and 56 (info with RGB and RGBA masks), 108 (V4), 124 (V5).
+// or when the size is not one of the layouts Windows reads (the table in
+// dib_header.cpp: the core one and the info family up to V5).
 bool readDibHeader(const uint8_t* data, size_t size, DibHeader* out);
 
 // Bytes from the start of one stored row to the start of the next: rows are
