@@ -1,8 +1,10 @@
 // libFuzzer target: any bytes through the BMP decoder, and a decoded result
-// through the GetDIBits copies the program makes. Crashes, sanitizer reports
-// and broken invariants (a trap) are findings.
+// through the GetDIBits copies the program makes; the same bytes, as the DIB
+// of an icon image, through the icon decoder, which shares the header reader.
+// Crashes, sanitizer reports and broken invariants (a trap) are findings.
 #include "bitmap/bitmap_object.h"
 #include "bitmap/bmp_decoder.h"
+#include "resources/icon_image.h"
 
 #include <windows.h>
 
@@ -68,9 +70,21 @@ void queryPixels(HBITMAP bitmap, const uint8_t* data, size_t size) {
     free(rgb);
 }
 
+void decodeAsIcon(const uint8_t* data, size_t size) {
+    IconImage icon;
+    if (!decodeIconImage(data, size, &icon))
+        return;
+    check(icon.width >= 1 && icon.width <= 256 && icon.height >= 1 && icon.height <= 256);
+    check(icon.argb.size() == static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    decodeAsIcon(data, size);
+    // A BMP file's DIB starts behind its 14-byte file header.
+    if (size > 14)
+        decodeAsIcon(data + 14, size - 14);
     DecodedBitmap image;
     if (!decodeBmp(data, size, &image, fuzzPixelCap)) {
         check(image.pixels == nullptr && image.width == 0 && image.height == 0);
