@@ -1,7 +1,8 @@
 // ChangeDisplaySettingsA over XRandR. A change is always the temporary kind
-// (CDS_FULLSCREEN): the configuration before the first change is kept, put back by
-// ChangeDisplaySettingsA(NULL, 0), and by the guard process if the program ends
-// without that call.
+// (CDS_FULLSCREEN): it switches the primary monitor's CRTC in place and leaves the
+// other outputs as they are. The configuration before the first change is kept,
+// put back by ChangeDisplaySettingsA(NULL, 0), and by the guard process if the
+// program ends without that call.
 #include "display_mode/display_configuration.h"
 #include "display_mode/guard_launcher.h"
 #include "display_mode/mode_matching.h"
@@ -10,10 +11,23 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 bool haveSaved = false;
 DisplayConfiguration saved;
+
+void reportFailures(Display* display, const ApplyOutcome& outcome, const char* what) {
+    const std::string text = describeFailures(display, outcome);
+    if (!text.empty())
+        std::fprintf(stderr, "intro: %s: %s", what, text.c_str());
+}
+
+bool fullySet(const ApplyOutcome& outcome) {
+    return !outcome.roomRefused && outcome.refused.empty() && !outcome.primaryRefused;
+}
 
 LONG changeMode(const DEVMODEA& mode) {
     Display* display = x11Display();
@@ -21,30 +35,42 @@ LONG changeMode(const DEVMODEA& mode) {
         !bitsPerPixelFits(mode.dmBitsPerPel, DefaultDepth(display, DefaultScreen(display))))
         return DISP_CHANGE_BADMODE;
     FullscreenOutput output;
-    if (!randrUsable(display) || !findFullscreenOutput(display, &output))
+    DisplayConfiguration before;
+    if (!randrUsable(display) || !findFullscreenOutput(display, &output) ||
+        !readConfiguration(display, &before))
         return DISP_CHANGE_BADMODE;
 
-    // Sizes are asked as the screen shows them; a sideways CRTC shows its mode turned.
-    const ScreenSize screenNow = currentScreenSize(display);
+    // Sizes are asked as the monitor shows them; a sideways CRTC shows its mode turned.
+    int shownWidth = 0, shownHeight = 0;
+    if (!boundingScreenSize(display, {output.current}, &shownWidth, &shownHeight))
+        return DISP_CHANGE_BADMODE;
+    shownWidth -= output.current.x;
+    shownHeight -= output.current.y;
     const int width =
-        (mode.dmFields & DM_PELSWIDTH) ? static_cast<int>(mode.dmPelsWidth) : screenNow.width;
+        (mode.dmFields & DM_PELSWIDTH) ? static_cast<int>(mode.dmPelsWidth) : shownWidth;
     const int height =
-        (mode.dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode.dmPelsHeight) : screenNow.height;
+        (mode.dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode.dmPelsHeight) : shownHeight;
     ModeRequest request;
     request.width = static_cast<unsigned int>(output.sideways ? height : width);
     request.height = static_cast<unsigned int>(output.sideways ? width : height);
     request.refresh = (mode.dmFields & DM_DISPLAYFREQUENCY) ? mode.dmDisplayFrequency : 0;
     const int chosen = findMatchingMode(output.modes, request, output.current.mode);
-    if (chosen < 0 || !screenSizeAllowed(display, width, height))
+    if (chosen < 0)
         return DISP_CHANGE_BADMODE;
 
-    const DisplayConfiguration before = {output.current, screenNow};
+    // Only the primary's CRTC changes, where it is; the screen becomes just large
+    // enough for all CRTCs.
     DisplayConfiguration target = before;
-    target.crtc.mode = output.modes[static_cast<size_t>(chosen)].id;
-    target.crtc.x = 0; // where the fullscreen window is
-    target.crtc.y = 0;
-    target.screen = scaledScreenSize(haveSaved ? saved.screen : screenNow, width, height);
-    if (target.crtc == before.crtc && screenNow.width == width && screenNow.height == height)
+    for (CrtcSetting& crtc : target.crtcs)
+        if (crtc.crtc == output.current.crtc)
+            crtc.mode = output.modes[static_cast<size_t>(chosen)].id;
+    int screenWidth = 0, screenHeight = 0;
+    if (!boundingScreenSize(display, target.crtcs, &screenWidth, &screenHeight) ||
+        !screenSizeAllowed(display, screenWidth, screenHeight))
+        return DISP_CHANGE_BADMODE;
+    target.screen =
+        scaledScreenSize(haveSaved ? saved.screen : before.screen, screenWidth, screenHeight);
+    if (target.crtcs == before.crtcs)
         return DISP_CHANGE_SUCCESSFUL;
 
     // The guard holds the first configuration from before the change on, so the
@@ -55,8 +81,11 @@ LONG changeMode(const DEVMODEA& mode) {
     if (!ensureGuardRunning(DisplayString(display), saved))
         return DISP_CHANGE_FAILED;
     haveSaved = true;
-    if (!applyConfiguration(display, target)) {
-        applyConfiguration(display, before);
+    // A screen that will not shrink is no failure: Xwayland keeps its size and
+    // scales the smaller mode over the output instead.
+    const ApplyOutcome outcome = applyConfiguration(display, target);
+    if (!fullySet(outcome)) {
+        reportFailures(display, applyConfiguration(display, before), "undoing a display change");
         if (firstChange) {
             haveSaved = false;
             standDownGuard();
@@ -70,9 +99,18 @@ LONG restoreMode() {
     if (!haveSaved)
         return DISP_CHANGE_SUCCESSFUL;
     Display* display = x11Display();
-    // On refusal the guard stays and tries again when the program is gone.
-    if (!configurationIsCurrent(display, saved) && !applyConfiguration(display, saved))
+    if (configurationIsCurrent(display, saved)) {
+        haveSaved = false;
+        standDownGuard();
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+    const ApplyOutcome outcome = applyConfiguration(display, saved);
+    if (!fullySet(outcome) || outcome.sizeRefused) {
+        // What the server refused now it will refuse the guard too; the guard
+        // still tries once the program is gone, in case something changed.
+        reportFailures(display, outcome, "restoring the display");
         return DISP_CHANGE_FAILED;
+    }
     haveSaved = false;
     standDownGuard();
     return DISP_CHANGE_SUCCESSFUL;

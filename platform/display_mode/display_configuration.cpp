@@ -15,20 +15,29 @@ bool operator==(const ScreenSize& a, const ScreenSize& b) {
            a.heightMm == b.heightMm;
 }
 
+bool operator==(const DisplayConfiguration& a, const DisplayConfiguration& b) {
+    return a.crtcs == b.crtcs && a.primary == b.primary && a.screen == b.screen;
+}
+
 std::string encodeConfiguration(const DisplayConfiguration& configuration) {
-    const CrtcSetting& crtc = configuration.crtc;
     const ScreenSize& screen = configuration.screen;
-    std::string text = std::to_string(crtc.crtc) + ' ' + std::to_string(crtc.mode) + ' ' +
-                       std::to_string(crtc.x) + ' ' + std::to_string(crtc.y) + ' ' +
-                       std::to_string(crtc.rotation) + ' ' + std::to_string(screen.width) + ' ' +
-                       std::to_string(screen.height) + ' ' + std::to_string(screen.widthMm) + ' ' +
-                       std::to_string(screen.heightMm);
-    for (unsigned long output : crtc.outputs)
-        text += ' ' + std::to_string(output);
+    std::string text = std::to_string(screen.width) + ' ' + std::to_string(screen.height) + ' ' +
+                       std::to_string(screen.widthMm) + ' ' + std::to_string(screen.heightMm) +
+                       ' ' + std::to_string(configuration.primary);
+    for (const CrtcSetting& crtc : configuration.crtcs) {
+        text += ' ' + std::to_string(crtc.crtc) + ' ' + std::to_string(crtc.mode) + ' ' +
+                std::to_string(crtc.x) + ' ' + std::to_string(crtc.y) + ' ' +
+                std::to_string(crtc.rotation) + ' ' + std::to_string(crtc.outputs.size());
+        for (unsigned long output : crtc.outputs)
+            text += ' ' + std::to_string(output);
+    }
     return text;
 }
 
 namespace {
+
+// X ids have 29 bits.
+constexpr long long maxId = 0x1fffffff;
 
 // Reads one decimal number followed by a space or the end; no sign unless `signedValue`.
 bool readNumber(const char*& cursor, bool signedValue, long long* value) {
@@ -53,8 +62,7 @@ bool readInt(const char*& cursor, bool signedValue, int* value) {
 
 bool readId(const char*& cursor, unsigned long* value) {
     long long number = 0;
-    // X ids have 29 bits.
-    if (!readNumber(cursor, false, &number) || number <= 0 || number > 0x1fffffff)
+    if (!readNumber(cursor, false, &number) || number <= 0 || number > maxId)
         return false;
     *value = static_cast<unsigned long>(number);
     return true;
@@ -64,26 +72,37 @@ bool readId(const char*& cursor, unsigned long* value) {
 
 bool decodeConfiguration(const std::string& text, DisplayConfiguration* configuration) {
     DisplayConfiguration decoded;
-    CrtcSetting& crtc = decoded.crtc;
     ScreenSize& screen = decoded.screen;
     const char* cursor = text.c_str();
-    int rotation = 0;
-    if (!readId(cursor, &crtc.crtc) || !readId(cursor, &crtc.mode) ||
-        !readInt(cursor, true, &crtc.x) || !readInt(cursor, true, &crtc.y) ||
-        !readInt(cursor, false, &rotation) || !readInt(cursor, false, &screen.width) ||
-        !readInt(cursor, false, &screen.height) || !readInt(cursor, false, &screen.widthMm) ||
-        !readInt(cursor, false, &screen.heightMm))
+    long long primary = 0;
+    if (!readInt(cursor, false, &screen.width) || !readInt(cursor, false, &screen.height) ||
+        !readInt(cursor, false, &screen.widthMm) || !readInt(cursor, false, &screen.heightMm) ||
+        !readNumber(cursor, false, &primary) || primary < 0 || primary > maxId)
         return false;
-    if (rotation <= 0 || rotation > 0xffff || screen.width <= 0 || screen.height <= 0)
+    if (screen.width <= 0 || screen.height <= 0)
         return false;
-    crtc.rotation = static_cast<unsigned int>(rotation);
+    decoded.primary = static_cast<unsigned long>(primary);
     while (*cursor != '\0') {
-        unsigned long output = 0;
-        if (!readId(cursor, &output))
+        CrtcSetting crtc;
+        int rotation = 0, outputs = 0;
+        if (!readId(cursor, &crtc.crtc) || !readId(cursor, &crtc.mode) ||
+            !readInt(cursor, true, &crtc.x) || !readInt(cursor, true, &crtc.y) ||
+            !readInt(cursor, false, &rotation) || !readInt(cursor, false, &outputs))
             return false;
-        crtc.outputs.push_back(output);
+        // A CRTC drives a handful of outputs at most; the bound keeps a garbled
+        // count from running on.
+        if (rotation <= 0 || rotation > 0xffff || outputs <= 0 || outputs > 64)
+            return false;
+        crtc.rotation = static_cast<unsigned int>(rotation);
+        for (int i = 0; i < outputs; ++i) {
+            unsigned long output = 0;
+            if (!readId(cursor, &output))
+                return false;
+            crtc.outputs.push_back(output);
+        }
+        decoded.crtcs.push_back(crtc);
     }
-    if (crtc.outputs.empty())
+    if (decoded.crtcs.empty())
         return false;
     *configuration = decoded;
     return true;

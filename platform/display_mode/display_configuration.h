@@ -1,5 +1,6 @@
-// What a display mode change alters and a restore puts back: one CRTC and the
-// screen size. Plain data (X ids as numbers), so the guard can get it as text.
+// What a display mode change alters and a restore puts back: every lit CRTC, the
+// primary output and the screen size. Plain data (X ids as numbers), so the guard
+// can get it as text.
 #pragma once
 
 #include <string>
@@ -22,20 +23,27 @@ struct ScreenSize {
 };
 
 struct DisplayConfiguration {
-    CrtcSetting crtc;
+    std::vector<CrtcSetting> crtcs; // those that drive an output
+    unsigned long primary = 0;      // the primary output; 0 where none is marked
     ScreenSize screen;
 };
 
 bool operator==(const CrtcSetting& a, const CrtcSetting& b);
+inline bool operator!=(const CrtcSetting& a, const CrtcSetting& b) {
+    return !(a == b);
+}
 bool operator==(const ScreenSize& a, const ScreenSize& b);
 inline bool operator!=(const ScreenSize& a, const ScreenSize& b) {
     return !(a == b);
 }
+bool operator==(const DisplayConfiguration& a, const DisplayConfiguration& b);
 
-// One line of numbers: crtc mode x y rotation width height widthMm heightMm output...
+// One line of numbers: width height widthMm heightMm primary, then for each CRTC:
+// crtc mode x y rotation outputCount output...
 std::string encodeConfiguration(const DisplayConfiguration& configuration);
-// False for anything that is not exactly such a line, with at least one output and
-// a positive screen size; the guard must not act on a garbled configuration.
+// False for anything that is not exactly such a line, with at least one CRTC, each
+// with at least one output, and a positive screen size; the guard must not act on
+// a garbled configuration.
 bool decodeConfiguration(const std::string& text, DisplayConfiguration* configuration);
 
 // The physical size that keeps the density of `reference` at `width` x `height`

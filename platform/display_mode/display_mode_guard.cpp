@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -93,11 +94,14 @@ int guardDisplay(Display* display, int programSocket, const DisplayConfiguration
         return 0;
     if (configurationIsCurrent(display, saved))
         return 0;
-    if (!applyConfiguration(display, saved)) {
-        std::fprintf(stderr, "display-mode-guard: the X server refused the saved display mode\n");
-        return 1;
-    }
-    return 0;
+    // Each part goes back on its own: an output switched off or gone since does
+    // not keep the others from their settings.
+    const std::string failures = describeFailures(display, applyConfiguration(display, saved));
+    if (failures.empty())
+        return 0;
+    std::fprintf(stderr, "display-mode-guard: the display could not be fully restored:\n%s",
+                 failures.c_str());
+    return 1;
 }
 
 int runGuard(int argc, char** argv) {

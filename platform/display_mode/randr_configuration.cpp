@@ -1,5 +1,6 @@
 #include "display_mode/randr_configuration.h"
 
+#include "display_mode/primary_monitor.h"
 #include "display_mode/x_error_trap.h"
 
 #include <X11/extensions/Xrandr.h>
@@ -74,18 +75,33 @@ bool setScreenSize(Display* display, const ScreenSize& size) {
     return endXErrorTrap(display) == 0;
 }
 
-bool setCrtc(Display* display, const CrtcSetting& setting) {
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
-    if (!resources)
-        return false;
+bool setCrtc(Display* display, XRRScreenResources* resources, const CrtcSetting& setting) {
     std::vector<RROutput> outputs(setting.outputs.begin(), setting.outputs.end());
     beginXErrorTrap(display);
     const Status status = XRRSetCrtcConfig(
         display, resources, setting.crtc, CurrentTime, setting.x, setting.y, setting.mode,
         static_cast<Rotation>(setting.rotation), outputs.data(), static_cast<int>(outputs.size()));
     const int error = endXErrorTrap(display);
-    XRRFreeScreenResources(resources);
     return status == RRSetConfigSuccess && error == 0;
+}
+
+const XRRModeInfo* findMode(XRRScreenResources* resources, unsigned long id) {
+    for (int m = 0; m < resources->nmode; ++m)
+        if (resources->modes[m].id == id)
+            return &resources->modes[m];
+    return nullptr;
+}
+
+std::string outputName(Display* display, XRRScreenResources* resources, unsigned long output) {
+    beginXErrorTrap(display);
+    XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
+    const int error = endXErrorTrap(display);
+    std::string name = "output " + std::to_string(output);
+    if (info && !error)
+        name = info->name;
+    if (info)
+        XRRFreeOutputInfo(info);
+    return name;
 }
 
 } // namespace
@@ -97,19 +113,34 @@ bool randrUsable(Display* display) {
 }
 
 bool findFullscreenOutput(Display* display, FullscreenOutput* found) {
+    const MonitorArea primary = primaryMonitor(display);
+    if (primary.output == 0)
+        return false;
     // The full query, not the cached one: it has the server probe for the modes
     // the outputs offer now.
     XRRScreenResources* resources = XRRGetScreenResources(display, rootOf(display));
     if (!resources)
         return false;
-    bool ok = false;
-    const RROutput primary = XRRGetOutputPrimary(display, rootOf(display));
-    if (primary != None)
-        ok = describeOutput(display, resources, primary, found);
-    for (int i = 0; !ok && i < resources->noutput; ++i)
-        ok = describeOutput(display, resources, resources->outputs[i], found);
+    const bool ok = describeOutput(display, resources, primary.output, found);
     XRRFreeScreenResources(resources);
     return ok;
+}
+
+bool readConfiguration(Display* display, DisplayConfiguration* configuration) {
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
+    if (!resources)
+        return false;
+    DisplayConfiguration read;
+    for (int i = 0; i < resources->ncrtc; ++i) {
+        CrtcSetting crtc;
+        if (readCrtc(display, resources, resources->crtcs[i], &crtc))
+            read.crtcs.push_back(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    read.primary = XRRGetOutputPrimary(display, rootOf(display));
+    read.screen = currentScreenSize(display);
+    *configuration = read;
+    return !read.crtcs.empty();
 }
 
 ScreenSize currentScreenSize(Display* display) {
@@ -135,29 +166,104 @@ bool screenSizeAllowed(Display* display, int width, int height) {
     return width >= minWidth && width <= maxWidth && height >= minHeight && height <= maxHeight;
 }
 
+bool boundingScreenSize(Display* display, const std::vector<CrtcSetting>& crtcs, int* width,
+                        int* height) {
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
+    if (!resources)
+        return false;
+    bool known = true;
+    *width = *height = 0;
+    for (const CrtcSetting& crtc : crtcs) {
+        const XRRModeInfo* mode = findMode(resources, crtc.mode);
+        if (!mode) {
+            known = false;
+            continue;
+        }
+        const bool sideways = (crtc.rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+        const int shownWidth = static_cast<int>(sideways ? mode->height : mode->width);
+        const int shownHeight = static_cast<int>(sideways ? mode->width : mode->height);
+        *width = std::max(*width, crtc.x + shownWidth);
+        *height = std::max(*height, crtc.y + shownHeight);
+    }
+    XRRFreeScreenResources(resources);
+    return known && *width > 0 && *height > 0;
+}
+
 bool configurationIsCurrent(Display* display, const DisplayConfiguration& configuration) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
     if (!resources)
         return false;
-    CrtcSetting now;
-    const bool read = readCrtc(display, resources, configuration.crtc.crtc, &now);
+    bool same = true;
+    for (const CrtcSetting& crtc : configuration.crtcs) {
+        CrtcSetting now;
+        same = same && readCrtc(display, resources, crtc.crtc, &now) && now == crtc;
+    }
     XRRFreeScreenResources(resources);
     const ScreenSize screen = currentScreenSize(display);
-    return read && now == configuration.crtc && screen.width == configuration.screen.width &&
+    return same && XRRGetOutputPrimary(display, rootOf(display)) == configuration.primary &&
+           screen.width == configuration.screen.width &&
            screen.height == configuration.screen.height;
 }
 
-bool applyConfiguration(Display* display, const DisplayConfiguration& target) {
+ApplyOutcome applyConfiguration(Display* display, const DisplayConfiguration& target) {
+    ApplyOutcome outcome;
     const ScreenSize now = currentScreenSize(display);
-    // Large enough for both the CRTC as it is and as it will be.
+    // Large enough for the CRTCs both as they are and as they will be.
     const ScreenSize roomy =
         scaledScreenSize(target.screen, std::max(now.width, target.screen.width),
                          std::max(now.height, target.screen.height));
-    if ((roomy.width != now.width || roomy.height != now.height) && !setScreenSize(display, roomy))
-        return false;
-    if (!setCrtc(display, target.crtc))
-        return false;
-    if (roomy.width != target.screen.width || roomy.height != target.screen.height)
-        return setScreenSize(display, target.screen);
-    return true;
+    if ((roomy.width != now.width || roomy.height != now.height) &&
+        !setScreenSize(display, roomy)) {
+        outcome.roomRefused = true;
+        return outcome;
+    }
+    for (const CrtcSetting& crtc : target.crtcs) {
+        // Fresh each time: the request carries the server's configuration time.
+        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
+        CrtcSetting current;
+        const bool same =
+            resources && readCrtc(display, resources, crtc.crtc, &current) && current == crtc;
+        if (!same && (!resources || !setCrtc(display, resources, crtc)))
+            outcome.refused.push_back(crtc);
+        if (resources)
+            XRRFreeScreenResources(resources);
+    }
+    if (XRRGetOutputPrimary(display, rootOf(display)) != target.primary) {
+        beginXErrorTrap(display);
+        XRRSetOutputPrimary(display, rootOf(display), target.primary);
+        outcome.primaryRefused = endXErrorTrap(display) != 0;
+    }
+    if ((roomy.width != target.screen.width || roomy.height != target.screen.height) &&
+        !setScreenSize(display, target.screen))
+        outcome.sizeRefused = true;
+    return outcome;
+}
+
+std::string describeFailures(Display* display, const ApplyOutcome& outcome) {
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
+    std::string text;
+    if (outcome.roomRefused)
+        text += "the screen could not grow to hold the outputs; nothing was changed\n";
+    for (const CrtcSetting& crtc : outcome.refused) {
+        std::string outputs;
+        for (unsigned long output : crtc.outputs) {
+            if (!outputs.empty())
+                outputs += ", ";
+            outputs += resources ? outputName(display, resources, output)
+                                 : "output " + std::to_string(output);
+        }
+        const XRRModeInfo* mode = resources ? findMode(resources, crtc.mode) : nullptr;
+        const std::string size =
+            mode ? std::to_string(mode->width) + "x" + std::to_string(mode->height)
+                 : "mode " + std::to_string(crtc.mode);
+        text += outputs + " could not be set back to " + size + "+" + std::to_string(crtc.x) + "+" +
+                std::to_string(crtc.y) + "\n";
+    }
+    if (outcome.primaryRefused)
+        text += "the primary output could not be marked again\n";
+    if (outcome.sizeRefused)
+        text += "the screen could not be given its size back\n";
+    if (resources)
+        XRRFreeScreenResources(resources);
+    return text;
 }

@@ -1,5 +1,6 @@
-// Reading and setting the CRTC and screen size through XRandR 1.2, on whichever
-// connection the caller has: the program's own, or the guard's.
+// Reading and setting the CRTCs, the primary output and the screen size through
+// XRandR 1.2, on whichever connection the caller has: the program's own, or the
+// guard's.
 #pragma once
 
 #include "display_mode/display_configuration.h"
@@ -7,9 +8,10 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
 
-// The output a fullscreen change applies to, as it is now.
+// The output a fullscreen change applies to (the primary monitor's), as it is now.
 struct FullscreenOutput {
     unsigned long output = 0;
     CrtcSetting current;
@@ -19,8 +21,10 @@ struct FullscreenOutput {
 
 bool randrUsable(Display* display);
 
-// The primary output, else the first connected output that drives a CRTC.
 bool findFullscreenOutput(Display* display, FullscreenOutput* found);
+
+// Every lit CRTC, the primary output and the screen size, as they are now.
+bool readConfiguration(Display* display, DisplayConfiguration* configuration);
 
 // Pixels asked of the server. Millimetres come from the connection's start-up
 // figures, scaled when the size changed since.
@@ -28,10 +32,27 @@ ScreenSize currentScreenSize(Display* display);
 
 bool screenSizeAllowed(Display* display, int width, int height);
 
-// True when the CRTC shows the configuration and the screen has its pixel size.
+// The smallest screen that holds every CRTC of the configuration (from the
+// origin, as X screens go); the modes' sizes are looked up on the server.
+bool boundingScreenSize(Display* display, const std::vector<CrtcSetting>& crtcs, int* width,
+                        int* height);
+
+// True when each CRTC of the configuration shows its setting, the primary is the
+// same and the screen has the configuration's pixel size.
 bool configurationIsCurrent(Display* display, const DisplayConfiguration& configuration);
 
-// Sets the CRTC and the screen size in an order the server accepts: the screen
-// grows before the CRTC changes and shrinks after. False when the server refused
-// a step; the steps before it stay done.
-bool applyConfiguration(Display* display, const DisplayConfiguration& target);
+// What applyConfiguration could not do.
+struct ApplyOutcome {
+    bool roomRefused = false;         // the screen could not grow to hold the CRTCs
+    std::vector<CrtcSetting> refused; // CRTCs the server refused (or no longer has)
+    bool primaryRefused = false;
+    bool sizeRefused = false; // the final screen size
+};
+
+// Sets the CRTCs that differ, the primary output and the screen size, in an order
+// the server accepts: the screen grows before the CRTCs change and shrinks after.
+// It goes on past a refused CRTC, so that what can be put back is.
+ApplyOutcome applyConfiguration(Display* display, const DisplayConfiguration& target);
+
+// One line per failure of the outcome, for stderr, naming the outputs.
+std::string describeFailures(Display* display, const ApplyOutcome& outcome);

@@ -1,5 +1,6 @@
 #include "window/system_metrics.h"
 
+#include "display_mode/primary_monitor.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
@@ -34,10 +35,10 @@ extern "C" int WINAPI GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN:
     case SM_CYSCREEN: {
-        // Asked of the server each time: a display mode change resizes the screen.
-        XWindowAttributes root;
-        XGetWindowAttributes(x11Display(), x11Root(), &root);
-        return index == SM_CXSCREEN ? root.width : root.height;
+        // The Windows screen is the primary monitor. Asked of the server each
+        // time: a display mode change resizes it.
+        const MonitorArea primary = primaryMonitor(x11Display());
+        return index == SM_CXSCREEN ? primary.width : primary.height;
     }
     case SM_CYCAPTION:
         return captionHeight;

@@ -6,16 +6,21 @@ namespace {
 
 DisplayConfiguration sample() {
     DisplayConfiguration configuration;
-    configuration.crtc = {0x3f, 0x5e, -1024, 16, 2, {0x4e, 0x51}};
+    configuration.crtcs = {{0x3f, 0x5e, -1024, 16, 2, {0x4e, 0x51}}, {0x40, 0x5f, 0, 0, 1, {0x52}}};
+    configuration.primary = 0x52;
     configuration.screen = {2048, 768, 541, 203};
     return configuration;
 }
 
 TEST(ConfigurationText, RoundTrips) {
-    DisplayConfiguration decoded;
-    ASSERT_TRUE(decodeConfiguration(encodeConfiguration(sample()), &decoded));
-    EXPECT_EQ(decoded.crtc, sample().crtc);
-    EXPECT_EQ(decoded.screen, sample().screen);
+    DisplayConfiguration noPrimary = sample();
+    noPrimary.primary = 0;
+    for (const DisplayConfiguration& original : {sample(), noPrimary}) {
+        DisplayConfiguration decoded;
+        ASSERT_TRUE(decodeConfiguration(encodeConfiguration(original), &decoded))
+            << encodeConfiguration(original);
+        EXPECT_TRUE(decoded == original) << encodeConfiguration(decoded);
+    }
 }
 
 class GarbledConfiguration : public testing::TestWithParam<const char*> {};
@@ -23,21 +28,26 @@ class GarbledConfiguration : public testing::TestWithParam<const char*> {};
 TEST_P(GarbledConfiguration, IsRejectedAndLeavesTheOutputAlone) {
     DisplayConfiguration untouched = sample();
     EXPECT_FALSE(decodeConfiguration(GetParam(), &untouched));
-    EXPECT_EQ(untouched.crtc, sample().crtc);
-    EXPECT_EQ(untouched.screen, sample().screen);
+    EXPECT_TRUE(untouched == sample());
 }
 
+// The well-formed line is "1024 768 270 203 0 63 94 0 0 1 1 78"; each case breaks it.
 INSTANTIATE_TEST_SUITE_P(
     Texts, GarbledConfiguration,
-    testing::Values("", "63 94 0 0 1 1024 768 270 203", "63 94 0 0 1 1024 768 270 203 ",
-                    "63 94 0 0 1 1024 768 270 203 78 ", "63 94 0 0 1 1024  768 270 203 78",
-                    " 63 94 0 0 1 1024 768 270 203 78", "63 94 0 0 1 1024 768 270 203 78x",
-                    "63 94 0 0 1 1024 768 270 203 -78", "0 94 0 0 1 1024 768 270 203 78",
-                    "63 0 0 0 1 1024 768 270 203 78", "63 94 0 0 0 1024 768 270 203 78",
-                    "63 94 0 0 1 0 768 270 203 78", "63 94 0 0 1 -1024 768 270 203 78",
-                    "63 94 99999999999 0 1 1024 768 270 203 78",
-                    "63 94 0 0 1 1024 768 270 203 99999999999",
-                    "sixty-three 94 0 0 1 1024 768 270 203 78"));
+    testing::Values("", "1024 768 270 203 0", "1024 768 270 203 0 ",
+                    "1024 768 270 203 0 63 94 0 0 1 1", "1024 768 270 203 0 63 94 0 0 1 1 78 ",
+                    "1024 768 270 203 0 63 94 0 0 1 2 78", "1024 768 270 203 0 63 94 0 0 1 0",
+                    "1024 768 270 203 0 63 94 0 0 1 1 78 64",
+                    "1024  768 270 203 0 63 94 0 0 1 1 78", " 1024 768 270 203 0 63 94 0 0 1 1 78",
+                    "1024 768 270 203 0 63 94 0 0 1 1 78x", "1024 768 270 203 0 63 94 0 0 1 1 -78",
+                    "1024 768 270 203 0 0 94 0 0 1 1 78", "1024 768 270 203 0 63 0 0 0 1 1 78",
+                    "1024 768 270 203 0 63 94 0 0 0 1 78", "0 768 270 203 0 63 94 0 0 1 1 78",
+                    "-1024 768 270 203 0 63 94 0 0 1 1 78", "1024 768 270 203 -5 63 94 0 0 1 1 78",
+                    "1024 768 270 203 99999999999 63 94 0 0 1 1 78",
+                    "1024 768 270 203 0 63 94 99999999999 0 1 1 78",
+                    "1024 768 270 203 0 63 94 0 0 1 1 99999999999",
+                    "1024 768 270 203 0 63 94 0 0 1 99999999999 78",
+                    "sixty-four 768 270 203 0 63 94 0 0 1 1 78"));
 
 struct ScaleCase {
     ScreenSize reference;

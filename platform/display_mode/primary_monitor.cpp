@@ -1,0 +1,98 @@
+#include "display_mode/primary_monitor.h"
+
+#include "display_mode/x_error_trap.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace {
+
+void randrVersion(Display* display, int* major, int* minor) {
+    int eventBase = 0, errorBase = 0;
+    *major = *minor = 0;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
+        !XRRQueryVersion(display, major, minor))
+        *major = *minor = 0;
+}
+
+std::vector<MonitorArea> randrMonitors(Display* display) {
+    std::vector<MonitorArea> monitors;
+    int count = 0;
+    beginXErrorTrap(display);
+    XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    const int error = endXErrorTrap(display);
+    for (int i = 0; info && !error && i < count; ++i) {
+        const XRRMonitorInfo& m = info[i];
+        if (m.width <= 0 || m.height <= 0)
+            continue;
+        monitors.push_back(
+            {m.x, m.y, m.width, m.height, m.noutput > 0 ? m.outputs[0] : 0, m.primary != 0});
+    }
+    if (info)
+        XRRFreeMonitors(info);
+    return monitors;
+}
+
+// Connected outputs that drive a CRTC, in the server's order.
+std::vector<MonitorArea> randrOutputs(Display* display) {
+    std::vector<MonitorArea> monitors;
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (!resources)
+        return monitors;
+    const RROutput primary = XRRGetOutputPrimary(display, root);
+    beginXErrorTrap(display);
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (output && output->connection == RR_Connected && output->crtc != None) {
+            XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
+            if (crtc && crtc->mode != None && crtc->width > 0 && crtc->height > 0)
+                monitors.push_back({crtc->x, crtc->y, static_cast<int>(crtc->width),
+                                    static_cast<int>(crtc->height), resources->outputs[i],
+                                    resources->outputs[i] == primary});
+            if (crtc)
+                XRRFreeCrtcInfo(crtc);
+        }
+        if (output)
+            XRRFreeOutputInfo(output);
+    }
+    // A CRTC or output that went away between the calls is simply not listed.
+    endXErrorTrap(display);
+    XRRFreeScreenResources(resources);
+    return monitors;
+}
+
+} // namespace
+
+int choosePrimaryMonitor(const std::vector<MonitorArea>& monitors) {
+    for (size_t i = 0; i < monitors.size(); ++i)
+        if (monitors[i].primary)
+            return static_cast<int>(i);
+    for (size_t i = 0; i < monitors.size(); ++i)
+        if (monitors[i].x == 0 && monitors[i].y == 0)
+            return static_cast<int>(i);
+    return monitors.empty() ? -1 : 0;
+}
+
+MonitorArea primaryMonitor(Display* display) {
+    int major = 0, minor = 0;
+    randrVersion(display, &major, &minor);
+    std::vector<MonitorArea> monitors;
+    if (major > 1 || (major == 1 && minor >= 5))
+        monitors = randrMonitors(display);
+    if (monitors.empty() && (major > 1 || (major == 1 && minor >= 2)))
+        monitors = randrOutputs(display);
+    const int chosen = choosePrimaryMonitor(monitors);
+    if (chosen >= 0)
+        return monitors[static_cast<size_t>(chosen)];
+    // No RandR, or every output dark: the X screen as it is now.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border,
+                 &depth);
+    MonitorArea screen;
+    screen.width = static_cast<int>(width);
+    screen.height = static_cast<int>(height);
+    return screen;
+}
