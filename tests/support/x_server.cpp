@@ -2,10 +2,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -124,6 +126,119 @@ EndSection
         *whyNot = "Xorg with the dummy driver did not start (see " + log + ")";
     server.configDirectory = directory;
     return server;
+}
+
+namespace {
+
+int xErrors = 0;
+int countError(Display*, XErrorEvent*) {
+    ++xErrors;
+    return 0;
+}
+
+RROutput outputNamed(Display* x, XRRScreenResources* resources, const std::string& name,
+                     RRCrtc* crtc) {
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(x, resources, resources->outputs[i]);
+        const bool match = info && name == info->name;
+        if (match && crtc)
+            *crtc = info->ncrtc > 0 ? info->crtcs[0] : None;
+        if (info)
+            XRRFreeOutputInfo(info);
+        if (match)
+            return resources->outputs[i];
+    }
+    return None;
+}
+
+bool arrange(Display* x, const std::vector<DummyMonitor>& monitors, std::string* whyNot) {
+    const Window root = DefaultRootWindow(x);
+    XRRScreenResources* resources = XRRGetScreenResources(x, root);
+    if (!resources) {
+        *whyNot = "no RandR resources";
+        return false;
+    }
+    RRCrtc firstCrtc = None;
+    const RROutput first = outputNamed(x, resources, "DUMMY0", &firstCrtc);
+    XRROutputInfo* firstInfo = first ? XRRGetOutputInfo(x, resources, first) : nullptr;
+    RRMode mode1024 = None;
+    std::vector<RRMode> modes;
+    for (int i = 0; firstInfo && i < firstInfo->nmode; ++i) {
+        modes.push_back(firstInfo->modes[i]);
+        for (int m = 0; m < resources->nmode; ++m)
+            if (resources->modes[m].id == firstInfo->modes[i] && mode1024 == None &&
+                resources->modes[m].width == 1024 && resources->modes[m].height == 768)
+                mode1024 = resources->modes[m].id;
+    }
+    if (firstInfo)
+        XRRFreeOutputInfo(firstInfo);
+    if (mode1024 == None) {
+        XRRFreeScreenResources(resources);
+        *whyNot = "DUMMY0 offers no 1024x768 mode";
+        return false;
+    }
+    // Dark first, so that no CRTC lies outside the screen while it changes size.
+    for (int i = 0; i < resources->ncrtc; ++i)
+        XRRSetCrtcConfig(x, resources, resources->crtcs[i], CurrentTime, 0, 0, None, RR_Rotate_0,
+                         nullptr, 0);
+    int width = 0, height = 0;
+    for (const DummyMonitor& m : monitors) {
+        width = std::max(width, m.x + 1024);
+        height = std::max(height, m.y + 768);
+    }
+    const int screen = DefaultScreen(x);
+    XRRSetScreenSize(x, root, width, height,
+                     DisplayWidthMM(x, screen) * width / DisplayWidth(x, screen),
+                     DisplayHeightMM(x, screen) * height / DisplayHeight(x, screen));
+    RROutput primary = None;
+    for (const DummyMonitor& m : monitors) {
+        RRCrtc crtc = None;
+        RROutput output = outputNamed(x, resources, "DUMMY" + std::to_string(m.output), &crtc);
+        if (output == None || crtc == None) {
+            *whyNot = "no output DUMMY" + std::to_string(m.output);
+            XRRFreeScreenResources(resources);
+            return false;
+        }
+        if (m.output != 0)
+            for (RRMode mode : modes)
+                XRRAddOutputMode(x, output, mode);
+        // The full query probes the outputs, which counts one with modes as connected.
+        XRRScreenResources* now = XRRGetScreenResources(x, root);
+        XRRSetCrtcConfig(x, now, crtc, CurrentTime, m.x, m.y, mode1024, RR_Rotate_0, &output, 1);
+        XRRFreeScreenResources(now);
+        if (m.primary)
+            primary = output;
+    }
+    XRRSetOutputPrimary(x, root, primary);
+    XRRFreeScreenResources(resources);
+    // Probed once more, so that the outputs now lit count as connected for
+    // clients that ask without probing.
+    resources = XRRGetScreenResources(x, root);
+    if (resources)
+        XRRFreeScreenResources(resources);
+    return true;
+}
+
+} // namespace
+
+bool arrangeDummyMonitors(const std::string& display, const std::vector<DummyMonitor>& monitors,
+                          std::string* whyNot) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) {
+        *whyNot = "cannot open " + display;
+        return false;
+    }
+    xErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(countError);
+    bool ok = arrange(x, monitors, whyNot);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    if (ok && xErrors > 0) {
+        *whyNot = std::to_string(xErrors) + " X errors while arranging the monitors";
+        ok = false;
+    }
+    XCloseDisplay(x);
+    return ok;
 }
 
 void stopXServer(XServer& server) {

@@ -26,6 +26,20 @@ XServer startXvfb(int width = 1024, int height = 768, int depth = 24,
 // Needs root; `whyNot` says why it could not start.
 XServer startDummyXorg(std::string* whyNot);
 
+// A monitor on the dummy Xorg: output DUMMY<output> showing 1024 x 768 at (x, y).
+struct DummyMonitor {
+    int output;
+    int x, y;
+    bool primary;
+};
+
+// Lights exactly the listed outputs of a dummy Xorg (any other goes dark), gives
+// each the modes DUMMY0 offers, sizes the screen to hold them and marks the
+// primary (none where no entry is primary). False, with `whyNot`, when the
+// server refused a step.
+bool arrangeDummyMonitors(const std::string& display, const std::vector<DummyMonitor>& monitors,
+                          std::string* whyNot);
+
 void stopXServer(XServer& server);
 
 // One private Xvfb for the whole test process, started on first use (the size

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -46,18 +47,23 @@ class DummyXorg : public testing::Test {
         testing_support::stopProcess(helper);
         if (!server.display.empty())
             testing_support::stopXServer(server);
-        if (!outputPath.empty())
+        if (!outputPath.empty()) {
             unlink(outputPath.c_str());
+            unlink((outputPath + ".stderr").c_str());
+        }
     }
 
     void startHelper(const std::string& steps) {
         testing_support::SpawnOptions options;
         options.environment = {"DISPLAY=" + server.display, "DISPLAY_MODE_HELPER_STEPS=" + steps};
         options.stdoutPath = outputPath;
+        options.stderrPath = outputPath + ".stderr";
         helper = testing_support::spawnProcess({DISPLAY_MODE_HELPER}, options);
     }
 
     std::string output() const { return testing_support::readFile(outputPath); }
+    // The helper's and its guard's.
+    std::string errors() const { return testing_support::readFile(outputPath + ".stderr"); }
 
     // Waits until the helper printed `line` (a whole line); false at the bound or
     // when the helper ended first.
@@ -256,5 +262,192 @@ TEST_F(DummyXorg, GuardEndsWhenTheServerGoesAway) {
     testing_support::stopXServer(server);
     EXPECT_TRUE(waitUntil([&] { return !display_probe::isAlive(guardPid); }, bound));
 }
+
+// Several 1024 x 768 monitors: the change switches only the primary's CRTC, in
+// place, and the screen shrinks only as far as the other monitors allow.
+struct Layout {
+    const char* name;
+    std::vector<testing_support::DummyMonitor> monitors;
+    const char* before;
+    const char* changed;
+};
+
+enum class LayoutEnding { RestoreCall, Sigkill, Sigterm };
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+class DummyXorgLayout : public DummyXorg,
+                        public testing::WithParamInterface<std::tuple<Layout, LayoutEnding>> {
+  protected:
+    void arrange(const Layout& layout) {
+        std::string whyNot;
+        ASSERT_TRUE(testing_support::arrangeDummyMonitors(server.display, layout.monitors, &whyNot))
+            << whyNot;
+        arranged = readDisplayState(server.display);
+        ASSERT_EQ(arranged.layout, layout.before);
+    }
+
+    // The arranged layout, millimetres included.
+    bool waitForArranged() {
+        return waitUntil(
+            [&] {
+                const DisplayState now = readDisplayState(server.display);
+                return now.layout == arranged.layout &&
+                       now.screenWidthMm == arranged.screenWidthMm &&
+                       now.screenHeightMm == arranged.screenHeightMm;
+            },
+            bound);
+    }
+
+    DisplayState arranged;
+};
+
+TEST_P(DummyXorgLayout, ChangesThePrimaryAloneAndEverythingComesBack) {
+    const Layout& layout = std::get<0>(GetParam());
+    const LayoutEnding ending = std::get<1>(GetParam());
+    arrange(layout);
+    startHelper(std::string("metrics,") + fullscreen + ",metrics,pause,restore,metrics,pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output() << errors();
+    EXPECT_EQ(output(), "metrics 1024x768\nchange -> 0\nmetrics 800x600\npaused 1\n");
+    EXPECT_EQ(readDisplayState(server.display).layout, layout.changed);
+    const pid_t guardPid = guard();
+    ASSERT_GT(guardPid, 0);
+
+    if (ending == LayoutEnding::RestoreCall) {
+        resume();
+        ASSERT_TRUE(waitForLine("paused 2")) << output();
+        EXPECT_NE(output().find("restore -> 0\nmetrics 1024x768\n"), std::string::npos) << output();
+    } else {
+        testing_support::killProcess(helper, ending == LayoutEnding::Sigkill ? SIGKILL : SIGTERM);
+    }
+    EXPECT_TRUE(waitForArranged()) << readDisplayState(server.display).layout;
+    EXPECT_TRUE(waitUntil([&] { return !display_probe::isAlive(guardPid); }, bound) ||
+                ending == LayoutEnding::RestoreCall)
+        << "the guard outlived its work";
+    EXPECT_EQ(errors(), "");
+}
+
+using testing_support::DummyMonitor;
+
+std::string layoutCaseName(const testing::TestParamInfo<std::tuple<Layout, LayoutEnding>>& param) {
+    const char* const endings[] = {"restoreCall", "sigkill", "sigterm"};
+    return std::string(std::get<0>(param.param).name) + "_" +
+           endings[static_cast<int>(std::get<1>(param.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DummyXorgLayout,
+    testing::Combine(
+        testing::Values(
+            Layout{"twoPrimaryRight",
+                   {DummyMonitor{0, 0, 0, false}, DummyMonitor{1, 1024, 0, true}},
+                   "DUMMY0 1024x768+0+0, DUMMY1* 1024x768+1024+0, screen 2048x768",
+                   "DUMMY0 1024x768+0+0, DUMMY1* 800x600+1024+0, screen 1824x768"},
+            Layout{"twoPrimaryLeft",
+                   {DummyMonitor{0, 0, 0, true}, DummyMonitor{1, 1024, 0, false}},
+                   "DUMMY0* 1024x768+0+0, DUMMY1 1024x768+1024+0, screen 2048x768",
+                   "DUMMY0* 800x600+0+0, DUMMY1 1024x768+1024+0, screen 2048x768"},
+            Layout{"threePrimaryLeft",
+                   {DummyMonitor{0, 0, 0, true}, DummyMonitor{1, 1024, 0, false},
+                    DummyMonitor{2, 2048, 0, false}},
+                   "DUMMY0* 1024x768+0+0, DUMMY1 1024x768+1024+0, DUMMY2 1024x768+2048+0, "
+                   "screen 3072x768",
+                   "DUMMY0* 800x600+0+0, DUMMY1 1024x768+1024+0, DUMMY2 1024x768+2048+0, "
+                   "screen 3072x768"},
+            Layout{"threePrimaryMiddle",
+                   {DummyMonitor{0, 0, 0, false}, DummyMonitor{1, 1024, 0, true},
+                    DummyMonitor{2, 2048, 0, false}},
+                   "DUMMY0 1024x768+0+0, DUMMY1* 1024x768+1024+0, DUMMY2 1024x768+2048+0, "
+                   "screen 3072x768",
+                   "DUMMY0 1024x768+0+0, DUMMY1* 800x600+1024+0, DUMMY2 1024x768+2048+0, "
+                   "screen 3072x768"},
+            Layout{"threePrimaryRight",
+                   {DummyMonitor{0, 0, 0, false}, DummyMonitor{1, 1024, 0, false},
+                    DummyMonitor{2, 2048, 0, true}},
+                   "DUMMY0 1024x768+0+0, DUMMY1 1024x768+1024+0, DUMMY2* 1024x768+2048+0, "
+                   "screen 3072x768",
+                   "DUMMY0 1024x768+0+0, DUMMY1 1024x768+1024+0, DUMMY2* 800x600+2048+0, "
+                   "screen 2848x768"},
+            Layout{"monitorAboveThePrimary",
+                   {DummyMonitor{0, 0, 768, true}, DummyMonitor{1, 0, 0, false}},
+                   "DUMMY0* 1024x768+0+768, DUMMY1 1024x768+0+0, screen 1024x1536",
+                   "DUMMY0* 800x600+0+768, DUMMY1 1024x768+0+0, screen 1024x1368"},
+            // Without a primary mark, the monitor at the origin is the primary...
+            Layout{"noMarkTheOneAtTheOrigin",
+                   {DummyMonitor{0, 1024, 0, false}, DummyMonitor{1, 0, 0, false}},
+                   "DUMMY0 1024x768+1024+0, DUMMY1 1024x768+0+0, screen 2048x768",
+                   "DUMMY0 1024x768+1024+0, DUMMY1 800x600+0+0, screen 2048x768"},
+            // ... and without one there, the first.
+            Layout{"noMarkNoneAtTheOrigin",
+                   {DummyMonitor{0, 0, 768, false}, DummyMonitor{1, 1024, 0, false}},
+                   "DUMMY0 1024x768+0+768, DUMMY1 1024x768+1024+0, screen 2048x1536",
+                   "DUMMY0 800x600+0+768, DUMMY1 1024x768+1024+0, screen 2048x1368"}),
+        testing::Values(LayoutEnding::RestoreCall, LayoutEnding::Sigkill, LayoutEnding::Sigterm)),
+    layoutCaseName);
+
+// An output switched off while the mode is changed: nothing breaks, and the
+// restore puts back what it can.
+TEST_F(DummyXorg, PrimarySwitchedOffMeanwhileIsLitAgainByTheRestore) {
+    std::string whyNot;
+    ASSERT_TRUE(testing_support::arrangeDummyMonitors(
+        server.display, {{0, 0, 0, false}, {1, 1024, 0, true}}, &whyNot))
+        << whyNot;
+    const DisplayState arranged = readDisplayState(server.display);
+    startHelper(std::string(fullscreen) + ",pause,metrics,restore,pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    ASSERT_TRUE(display_probe::switchOutputOff(server.display, "DUMMY1", false));
+    EXPECT_EQ(readDisplayState(server.display).layout, "DUMMY0 1024x768+0+0, screen 1024x768");
+    resume();
+    ASSERT_TRUE(waitForLine("paused 2")) << output() << errors();
+    // The monitor left is the Windows screen meanwhile.
+    EXPECT_EQ(output(), "change -> 0\npaused 1\nmetrics 1024x768\nrestore -> 0\npaused 2\n");
+    EXPECT_EQ(readDisplayState(server.display).layout, arranged.layout);
+    EXPECT_EQ(errors(), "");
+}
+
+struct GoneEnding {
+    const char* name;
+    bool restoreCall; // else the program is killed and the guard restores
+};
+
+class DummyXorgOutputGone : public DummyXorg, public testing::WithParamInterface<GoneEnding> {};
+
+TEST_P(DummyXorgOutputGone, RestoresTheRestAndSaysWhatItCouldNot) {
+    std::string whyNot;
+    ASSERT_TRUE(testing_support::arrangeDummyMonitors(
+        server.display, {{0, 0, 0, true}, {1, 1024, 0, false}}, &whyNot))
+        << whyNot;
+    ASSERT_TRUE(display_probe::lightWithOwnMode(server.display, "DUMMY1"));
+    startHelper(std::string(fullscreen) + ",pause,restore,pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    EXPECT_EQ(readDisplayState(server.display).layout,
+              "DUMMY0* 800x600+0+0, DUMMY1 1024x768+1024+0, screen 2048x768");
+    // Its mode goes with it: DUMMY1 cannot be put back.
+    ASSERT_TRUE(display_probe::switchOutputOff(server.display, "DUMMY1", true));
+    if (GetParam().restoreCall) {
+        resume();
+        ASSERT_TRUE(waitForLine("paused 2")) << output();
+        EXPECT_NE(output().find("restore -> -1\n"), std::string::npos) << output() << errors();
+    } else {
+        testing_support::killProcess(helper, SIGKILL);
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return readDisplayState(server.display).layout ==
+                   "DUMMY0* 1024x768+0+0, screen 2048x768";
+        },
+        bound))
+        << readDisplayState(server.display).layout;
+    EXPECT_TRUE(waitUntil(
+        [&] { return errors().find("DUMMY1 could not be set back") != std::string::npos; }, bound))
+        << errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, DummyXorgOutputGone,
+                         testing::Values(GoneEnding{"restoreCall", true},
+                                         GoneEnding{"sigkill", false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

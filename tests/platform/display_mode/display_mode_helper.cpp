@@ -2,6 +2,7 @@
 // test chooses. Steps come from DISPLAY_MODE_HELPER_STEPS, comma-separated:
 //   change:W:H:HZ:BPP  ChangeDisplaySettingsA(CDS_FULLSCREEN); prints "change -> <result>"
 //   restore            ChangeDisplaySettingsA(NULL, 0); prints "restore -> <result>"
+//   metrics            prints "metrics <SM_CXSCREEN>x<SM_CYSCREEN>"
 //   pause              prints "paused <n>" and waits for SIGUSR1
 //   newgroup           becomes a process group leader (as a shell job would be)
 //   openfile:PATH      opens PATH without close-on-exec and leaves it open
@@ -66,6 +67,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             say("change -> " + std::to_string(change(arguments)));
         } else if (name == "restore") {
             say("restore -> " + std::to_string(ChangeDisplaySettingsA(nullptr, 0)));
+        } else if (name == "metrics") {
+            say("metrics " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+                std::to_string(GetSystemMetrics(SM_CYSCREEN)));
         } else if (name == "pause") {
             say("paused " + std::to_string(++pauses));
             int signal = 0;

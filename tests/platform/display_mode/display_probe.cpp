@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -58,24 +59,156 @@ DisplayState readDisplayState(const std::string& display) {
     state.screenWidthMm = DisplayWidthMM(x, screen);
     state.screenHeightMm = DisplayHeightMM(x, screen);
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x, DefaultRootWindow(x));
-    for (int i = 0; resources && i < resources->noutput && !state.read; ++i) {
+    const RROutput primary = XRRGetOutputPrimary(x, DefaultRootWindow(x));
+    for (int i = 0; resources && i < resources->noutput; ++i) {
         XRROutputInfo* output = XRRGetOutputInfo(x, resources, resources->outputs[i]);
         if (output && output->connection == RR_Connected && output->crtc != None) {
             XRRCrtcInfo* crtc = XRRGetCrtcInfo(x, resources, output->crtc);
-            if (crtc) {
-                state.crtcWidth = static_cast<int>(crtc->width);
-                state.crtcHeight = static_cast<int>(crtc->height);
-                state.read = true;
-                XRRFreeCrtcInfo(crtc);
+            if (crtc && crtc->mode != None) {
+                if (!state.read) {
+                    state.crtcWidth = static_cast<int>(crtc->width);
+                    state.crtcHeight = static_cast<int>(crtc->height);
+                    state.read = true;
+                }
+                state.layout +=
+                    std::string(output->name) + (resources->outputs[i] == primary ? "* " : " ") +
+                    std::to_string(crtc->width) + "x" + std::to_string(crtc->height) + "+" +
+                    std::to_string(crtc->x) + "+" + std::to_string(crtc->y) + ", ";
             }
+            if (crtc)
+                XRRFreeCrtcInfo(crtc);
         }
         if (output)
             XRRFreeOutputInfo(output);
     }
     if (resources)
         XRRFreeScreenResources(resources);
+    state.layout +=
+        "screen " + std::to_string(state.screenWidth) + "x" + std::to_string(state.screenHeight);
     XCloseDisplay(x);
     return state;
+}
+
+namespace {
+
+const char ownModeName[] = "intro-test-1024x768";
+
+struct OutputFound {
+    RROutput output = None;
+    RRCrtc crtc = None;
+    RRMode mode = None;
+};
+
+OutputFound findOutput(Display* x, XRRScreenResources* resources, const std::string& name) {
+    OutputFound found;
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(x, resources, resources->outputs[i]);
+        if (info && name == info->name) {
+            found.output = resources->outputs[i];
+            found.crtc = info->crtc;
+            if (info->crtc != None) {
+                XRRCrtcInfo* crtc = XRRGetCrtcInfo(x, resources, info->crtc);
+                if (crtc)
+                    found.mode = crtc->mode;
+                if (crtc)
+                    XRRFreeCrtcInfo(crtc);
+            }
+        }
+        if (info)
+            XRRFreeOutputInfo(info);
+    }
+    return found;
+}
+
+int errorsSeen = 0;
+int countError(Display*, XErrorEvent*) {
+    ++errorsSeen;
+    return 0;
+}
+
+// Runs `step` on a fresh connection; false when it says so or the server sent an error.
+template <typename Step> bool onServer(const std::string& display, Step step) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    errorsSeen = 0;
+    XErrorHandler previous = XSetErrorHandler(countError);
+    XRRScreenResources* resources = XRRGetScreenResources(x, DefaultRootWindow(x));
+    bool ok = resources && step(x, resources);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    if (resources)
+        XRRFreeScreenResources(resources);
+    XCloseDisplay(x);
+    return ok && errorsSeen == 0;
+}
+
+} // namespace
+
+bool switchOutputOff(const std::string& display, const std::string& output, bool ownMode) {
+    return onServer(display, [&](Display* x, XRRScreenResources* resources) {
+        const OutputFound found = findOutput(x, resources, output);
+        if (found.crtc == None)
+            return false;
+        XRRSetCrtcConfig(x, resources, found.crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr,
+                         0);
+        int width = 0, height = 0;
+        for (int i = 0; i < resources->ncrtc; ++i) {
+            XRRCrtcInfo* crtc = XRRGetCrtcInfo(x, resources, resources->crtcs[i]);
+            if (crtc && crtc->mode != None) {
+                width = std::max(width, crtc->x + static_cast<int>(crtc->width));
+                height = std::max(height, crtc->y + static_cast<int>(crtc->height));
+            }
+            if (crtc)
+                XRRFreeCrtcInfo(crtc);
+        }
+        const int screen = DefaultScreen(x);
+        if (width > 0 && height > 0)
+            XRRSetScreenSize(x, DefaultRootWindow(x), width, height,
+                             DisplayWidthMM(x, screen) * width / DisplayWidth(x, screen),
+                             DisplayHeightMM(x, screen) * height / DisplayHeight(x, screen));
+        if (ownMode) {
+            XRRDeleteOutputMode(x, found.output, found.mode);
+            // Gone already where the server frees a client's mode with its last user.
+            XSync(x, False);
+            const int errorsBefore = errorsSeen;
+            XRRDestroyMode(x, found.mode);
+            XSync(x, False);
+            errorsSeen = errorsBefore;
+        }
+        return true;
+    });
+}
+
+bool lightWithOwnMode(const std::string& display, const std::string& output) {
+    return onServer(display, [&](Display* x, XRRScreenResources* resources) {
+        const OutputFound found = findOutput(x, resources, output);
+        const XRRModeInfo* current = nullptr;
+        for (int m = 0; m < resources->nmode; ++m)
+            if (resources->modes[m].id == found.mode)
+                current = &resources->modes[m];
+        if (!current)
+            return false;
+        // A slightly different clock: the server would take an exact copy for
+        // the mode it already has.
+        XRRModeInfo copy = *current;
+        copy.dotClock += 10000;
+        copy.name = const_cast<char*>(ownModeName);
+        copy.nameLength = sizeof ownModeName - 1;
+        const RRMode own = XRRCreateMode(x, DefaultRootWindow(x), &copy);
+        XRRAddOutputMode(x, found.output, own);
+        XSync(x, False);
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(x, resources, found.crtc);
+        if (!crtc)
+            return false;
+        RROutput shown = found.output;
+        XRRScreenResources* now = XRRGetScreenResourcesCurrent(x, DefaultRootWindow(x));
+        XRRSetCrtcConfig(x, now, found.crtc, CurrentTime, crtc->x, crtc->y, own, crtc->rotation,
+                         &shown, 1);
+        XRRFreeScreenResources(now);
+        XRRFreeCrtcInfo(crtc);
+        return true;
+    });
 }
 
 bool showsMode(const DisplayState& state, int width, int height) {

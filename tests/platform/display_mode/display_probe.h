@@ -14,12 +14,23 @@ struct DisplayState {
     int screenWidthMm = 0, screenHeightMm = 0; // likewise
     int crtcWidth = 0, crtcHeight = 0;         // the mode on the first output's CRTC
     bool read = false;
+    // Every lit output as "NAME WxH+X+Y", a '*' after the primary's name, in the
+    // server's order, then "screen WxH": a whole layout as one comparable text.
+    std::string layout;
 };
 
 // Opens its own connection each time, so the figures are the server's current ones.
 DisplayState readDisplayState(const std::string& display);
 
 bool showsMode(const DisplayState& state, int width, int height);
+
+// As xrandr --off does: the output's CRTC goes dark and the screen shrinks to
+// the outputs still lit. With `ownMode`, the output shows a mode of its own made
+// by lightWithOwnMode, and that mode is destroyed too, so it cannot come back.
+bool switchOutputOff(const std::string& display, const std::string& output, bool ownMode);
+// Gives the output a 1024 x 768 mode of its own (its current one under another
+// name and a clock 10 kHz off) and shows it.
+bool lightWithOwnMode(const std::string& display, const std::string& output);
 
 // Processes whose parent is `parent` and that have not ended (zombies excluded).
 std::vector<pid_t> livingChildren(pid_t parent);
