@@ -6,6 +6,7 @@
 #include "display_mode/display_configuration.h"
 #include "display_mode/guard_launcher.h"
 #include "display_mode/mode_matching.h"
+#include "display_mode/primary_monitor.h"
 #include "display_mode/randr_configuration.h"
 #include "x11/x11_connection.h"
 
@@ -70,7 +71,7 @@ LONG changeMode(const DEVMODEA& mode) {
         return DISP_CHANGE_BADMODE;
     target.screen =
         scaledScreenSize(haveSaved ? saved.screen : before.screen, screenWidth, screenHeight);
-    if (target.crtcs == before.crtcs)
+    if (target.crtcs == before.crtcs && !primaryModeIsEmulated())
         return DISP_CHANGE_SUCCESSFUL;
 
     // The guard holds the first configuration from before the change on, so the
@@ -86,12 +87,18 @@ LONG changeMode(const DEVMODEA& mode) {
     const ApplyOutcome outcome = applyConfiguration(display, target);
     if (!fullySet(outcome)) {
         reportFailures(display, applyConfiguration(display, before), "undoing a display change");
+        noteEmulatedPrimaryMode(0, 0);
         if (firstChange) {
             haveSaved = false;
             standDownGuard();
         }
         return DISP_CHANGE_FAILED;
     }
+    int shownNowWidth = 0, shownNowHeight = 0;
+    const bool emulated =
+        crtcSizeNow(display, output.current.crtc, &shownNowWidth, &shownNowHeight) &&
+        (shownNowWidth != width || shownNowHeight != height);
+    noteEmulatedPrimaryMode(emulated ? width : 0, emulated ? height : 0);
     return DISP_CHANGE_SUCCESSFUL;
 }
 
@@ -99,6 +106,7 @@ LONG restoreMode() {
     if (!haveSaved)
         return DISP_CHANGE_SUCCESSFUL;
     Display* display = x11Display();
+    noteEmulatedPrimaryMode(0, 0);
     if (configurationIsCurrent(display, saved)) {
         haveSaved = false;
         standDownGuard();

@@ -7,6 +7,9 @@
 
 namespace {
 
+int emulatedWidth = 0;
+int emulatedHeight = 0;
+
 void randrVersion(Display* display, int* major, int* minor) {
     int eventBase = 0, errorBase = 0;
     *major = *minor = 0;
@@ -83,8 +86,14 @@ MonitorArea primaryMonitor(Display* display) {
     if (monitors.empty() && (major > 1 || (major == 1 && minor >= 2)))
         monitors = randrOutputs(display);
     const int chosen = choosePrimaryMonitor(monitors);
-    if (chosen >= 0)
-        return monitors[static_cast<size_t>(chosen)];
+    if (chosen >= 0) {
+        MonitorArea primary = monitors[static_cast<size_t>(chosen)];
+        if (primaryModeIsEmulated()) {
+            primary.width = emulatedWidth;
+            primary.height = emulatedHeight;
+        }
+        return primary;
+    }
     // No RandR, or every output dark: the X screen as it is now.
     Window root = 0;
     int x = 0, y = 0;
@@ -95,4 +104,18 @@ MonitorArea primaryMonitor(Display* display) {
     screen.width = static_cast<int>(width);
     screen.height = static_cast<int>(height);
     return screen;
+}
+
+void noteEmulatedPrimaryMode(int width, int height) {
+    emulatedWidth = width;
+    emulatedHeight = height;
+}
+
+bool primaryModeIsEmulated() {
+    return emulatedWidth > 0 && emulatedHeight > 0;
+}
+
+bool fillsPrimaryMonitor(Display* display, int x, int y, int width, int height) {
+    const MonitorArea primary = primaryMonitor(display);
+    return x == primary.x && y == primary.y && width == primary.width && height == primary.height;
 }

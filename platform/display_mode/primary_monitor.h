@@ -22,5 +22,16 @@ int choosePrimaryMonitor(const std::vector<MonitorArea>& monitors);
 
 // Asked of the server each time, as a mode change or xrandr may move things:
 // RandR 1.5 monitors where the server lists them, else the lit outputs of RandR
-// 1.2, else the X screen itself.
+// 1.2, else the X screen itself. A mode the server only emulates counts at the
+// size it was set to.
 MonitorArea primaryMonitor(Display* display);
+
+// Xwayland accepts a mode change but goes on showing its clients the native mode:
+// the compositor scales the client's windows instead. The layer notes the size
+// it set, or 0 x 0 when the change is undone.
+void noteEmulatedPrimaryMode(int width, int height);
+bool primaryModeIsEmulated();
+
+// True when the rectangle (X screen coordinates) is exactly the primary monitor:
+// a window there is the fullscreen kind.
+bool fillsPrimaryMonitor(Display* display, int x, int y, int width, int height);

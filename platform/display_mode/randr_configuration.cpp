@@ -205,6 +205,24 @@ bool configurationIsCurrent(Display* display, const DisplayConfiguration& config
            screen.height == configuration.screen.height;
 }
 
+bool crtcSizeNow(Display* display, unsigned long crtc, int* width, int* height) {
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
+    if (!resources)
+        return false;
+    beginXErrorTrap(display);
+    XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, crtc);
+    const int error = endXErrorTrap(display);
+    XRRFreeScreenResources(resources);
+    const bool lit = info && !error && info->mode != None;
+    if (lit) {
+        *width = static_cast<int>(info->width);
+        *height = static_cast<int>(info->height);
+    }
+    if (info)
+        XRRFreeCrtcInfo(info);
+    return lit;
+}
+
 ApplyOutcome applyConfiguration(Display* display, const DisplayConfiguration& target) {
     ApplyOutcome outcome;
     const ScreenSize now = currentScreenSize(display);

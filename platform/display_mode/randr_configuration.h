@@ -54,5 +54,10 @@ struct ApplyOutcome {
 // It goes on past a refused CRTC, so that what can be put back is.
 ApplyOutcome applyConfiguration(Display* display, const DisplayConfiguration& target);
 
+// The size of the area the CRTC shows now; false when it is dark or gone. Where
+// the server only emulates a mode (Xwayland), the CRTC names the mode set but
+// keeps the native size.
+bool crtcSizeNow(Display* display, unsigned long crtc, int* width, int* height);
+
 // One line per failure of the outcome, for stderr, naming the outputs.
 std::string describeFailures(Display* display, const ApplyOutcome& outcome);

@@ -1,3 +1,4 @@
+#include "display_mode/primary_monitor.h"
 #include "messages/message_queue.h"
 #include "window/cursor.h"
 #include "window/system_metrics.h"
@@ -28,13 +29,20 @@ Window createXWindow(HWND__& window) {
     attributes.border_pixel = 0;
     attributes.event_mask = eventMaskFor(window);
     attributes.bit_gravity = NorthWestGravity;
-    const unsigned long mask = CWBackPixmap | CWBorderPixel | CWEventMask | CWBitGravity;
+    unsigned long mask = CWBackPixmap | CWBorderPixel | CWEventMask | CWBitGravity;
     const int width = std::max(1, static_cast<int>(window.client.right - window.client.left));
     const int height = std::max(1, static_cast<int>(window.client.bottom - window.client.top));
     if (window.parent) {
         return XCreateWindow(x, window.parent->xwindow, window.rect.left, window.rect.top,
                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                              CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
+    }
+    // Over a mode the server only emulates (Xwayland), the compositor scales an
+    // override-redirect window over the output; a managed one it would place as
+    // a window, or stretch to the native size.
+    if (isFullscreenPopup(window) && primaryModeIsEmulated()) {
+        attributes.override_redirect = True;
+        mask |= CWOverrideRedirect;
     }
     // Top-levels go where their outer frame was asked for; the window manager
     // puts its frame there (north-west gravity).

@@ -1,5 +1,6 @@
 #include "window/window_manager_hints.h"
 
+#include "display_mode/primary_monitor.h"
 #include "resources/window_icon.h"
 #include "x11/x11_connection.h"
 
@@ -85,6 +86,14 @@ void setSizeHints(HWND window) {
 
 } // namespace
 
+bool isFullscreenPopup(const HWND__& window) {
+    const DWORD frame = WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME;
+    return !window.parent && (window.style & WS_POPUP) && !(window.style & frame) &&
+           fillsPrimaryMonitor(x11Display(), window.rect.left, window.rect.top,
+                               window.rect.right - window.rect.left,
+                               window.rect.bottom - window.rect.top);
+}
+
 void setWindowTitle(HWND window) {
     Display* x = x11Display();
     const char* title = window->text.c_str();
@@ -131,6 +140,10 @@ void setWindowManagerHints(HWND window) {
     std::vector<Atom> states;
     if (window->exStyle & WS_EX_TOPMOST)
         states.push_back(x11Atom("_NET_WM_STATE_ABOVE"));
+    // Not over an emulated mode: there the window is override-redirect, and a
+    // window manager must not see it as fullscreen (weston would stretch it).
+    if (isFullscreenPopup(*window) && !primaryModeIsEmulated())
+        states.push_back(x11Atom("_NET_WM_STATE_FULLSCREEN"));
     if (window->exStyle & WS_EX_TOOLWINDOW) {
         states.push_back(x11Atom("_NET_WM_STATE_SKIP_TASKBAR"));
         states.push_back(x11Atom("_NET_WM_STATE_SKIP_PAGER"));
