@@ -2,6 +2,7 @@
 // real key events, the process's exit code.
 #include <gtest/gtest.h>
 
+#include "display_probe.h"
 #include "slide_files.h"
 #include "child_process.h"
 #include "resources/window_names.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -96,6 +98,9 @@ TEST_F(Presentation, FullscreenIsAnUndecoratedTopmostPopupAtTheOrigin) {
     EXPECT_EQ(frame.width, 800);
     EXPECT_EQ(frame.height, 600);
     EXPECT_TRUE(contains(atomListProperty(x, window, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
+    // Not fullscreen for the window manager, which would stretch it over the monitor.
+    EXPECT_FALSE(
+        contains(atomListProperty(x, window, "_NET_WM_STATE"), "_NET_WM_STATE_FULLSCREEN"));
     // The 800 x 600 mode does not exist on this server: the desktop keeps its size.
     EXPECT_EQ(screenSize(x).width, 1024);
     pressKey(server.display, window, "Escape");
@@ -258,11 +263,12 @@ class RealModeSwitch : public ::testing::Test {
     }
     void TearDown() override {
         stopProcess(program);
+        stopProcess(windowManager);
         if (x)
             XCloseDisplay(x);
         stopXServer(server);
     }
-    void start() {
+    void launch() {
         directory = makeTemporaryDirectory();
         writeFlatSlides(directory, slideColours);
         SpawnOptions options;
@@ -273,6 +279,13 @@ class RealModeSwitch : public ::testing::Test {
         auto found = findWindow(x, PRESENTATION_CAPTION, 20s);
         ASSERT_TRUE(found.has_value());
         window = *found;
+    }
+    int exitCode() {
+        auto code = waitForExit(program, 20s);
+        return code ? *code : -1;
+    }
+    void start() {
+        launch();
         ASSERT_TRUE(waitUntil([&] { return screenSize(x).width == 800; }, 10s))
             << "the display did not switch to 800 x 600";
         EXPECT_EQ(screenSize(x).height, 600);
@@ -284,6 +297,7 @@ class RealModeSwitch : public ::testing::Test {
     XServer server;
     Display* x = nullptr;
     ChildProcess program;
+    ChildProcess windowManager;
     std::string directory;
     Window window = 0;
 };
@@ -310,5 +324,95 @@ TEST_F(RealModeSwitch, RestoredAfterSigkill) {
     waitForExit(program, 20s);
     EXPECT_TRUE(restored());
 }
+
+// Once the mode fits the window, the window manager is asked to keep it
+// fullscreen, above panels and docks.
+TEST_F(RealModeSwitch, FullscreenStateIsAskedOnceTheMonitorIsTheWindowsSize) {
+    windowManager = startOpenbox(server.display);
+    start();
+    std::vector<std::string> states;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            states = atomListProperty(x, window, "_NET_WM_STATE");
+            return contains(states, "_NET_WM_STATE_FULLSCREEN");
+        },
+        5s));
+    EXPECT_TRUE(contains(states, "_NET_WM_STATE_ABOVE"));
+    const ScreenRect frame = frameRectOnScreen(x, window);
+    EXPECT_EQ(frame.x, 0);
+    EXPECT_EQ(frame.y, 0);
+    EXPECT_EQ(frame.width, 800);
+    EXPECT_EQ(frame.height, 600);
+    pressKey(server.display, window, "Escape");
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_TRUE(restored());
+}
+
+// Two and three monitors: only the primary switches, in place, and every
+// output, the primary mark and the screen size come back.
+struct MonitorsCase {
+    const char* name;
+    std::vector<DummyMonitor> monitors;
+    const char* during;
+    bool sigkill; // else Escape
+};
+
+void PrintTo(const MonitorsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RealModeSwitchMonitors : public RealModeSwitch,
+                               public ::testing::WithParamInterface<MonitorsCase> {};
+
+TEST_P(RealModeSwitchMonitors, OnlyThePrimarySwitchesAndAllComesBack) {
+    const MonitorsCase& c = GetParam();
+    std::string why;
+    ASSERT_TRUE(arrangeDummyMonitors(server.display, c.monitors, &why)) << why;
+    const std::string arranged = display_probe::readDisplayState(server.display).layout;
+    launch();
+    EXPECT_TRUE(waitUntil(
+        [&] { return display_probe::readDisplayState(server.display).layout == c.during; }, 10s))
+        << display_probe::readDisplayState(server.display).layout;
+    if (c.sigkill) {
+        killProcess(program, SIGKILL);
+        waitForExit(program, 20s);
+    } else {
+        pressKey(server.display, window, "Escape");
+        EXPECT_EQ(exitCode(), 0);
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] { return display_probe::readDisplayState(server.display).layout == arranged; }, 15s))
+        << display_probe::readDisplayState(server.display).layout << " instead of " << arranged;
+}
+
+const char twoPrimaryRightDuring[] = "DUMMY0 1024x768+0+0, DUMMY1* 800x600+1024+0, screen 1824x768";
+const char threePrimaryMiddleDuring[] =
+    "DUMMY0 1024x768+0+0, DUMMY1* 800x600+1024+0, DUMMY2 1024x768+2048+0, screen 3072x768";
+const char aboveDuring[] = "DUMMY0* 800x600+0+768, DUMMY1 1024x768+0+0, screen 1024x1368";
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RealModeSwitchMonitors,
+    ::testing::Values(
+        MonitorsCase{"twoPrimaryRightEscape",
+                     {{0, 0, 0, false}, {1, 1024, 0, true}},
+                     twoPrimaryRightDuring,
+                     false},
+        MonitorsCase{"twoPrimaryRightSigkill",
+                     {{0, 0, 0, false}, {1, 1024, 0, true}},
+                     twoPrimaryRightDuring,
+                     true},
+        MonitorsCase{"threePrimaryMiddleEscape",
+                     {{0, 0, 0, false}, {1, 1024, 0, true}, {2, 2048, 0, false}},
+                     threePrimaryMiddleDuring,
+                     false},
+        MonitorsCase{"threePrimaryMiddleSigkill",
+                     {{0, 0, 0, false}, {1, 1024, 0, true}, {2, 2048, 0, false}},
+                     threePrimaryMiddleDuring,
+                     true},
+        MonitorsCase{
+            "monitorAboveEscape", {{0, 0, 768, true}, {1, 0, 0, false}}, aboveDuring, false},
+        MonitorsCase{
+            "monitorAboveSigkill", {{0, 0, 768, true}, {1, 0, 0, false}}, aboveDuring, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

@@ -3,11 +3,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <dirent.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -238,6 +239,82 @@ bool arrangeDummyMonitors(const std::string& display, const std::vector<DummyMon
         ok = false;
     }
     XCloseDisplay(x);
+    return ok;
+}
+
+XServer startWestonXwayland(std::string* whyNot) {
+    XServer server;
+    char directory[] = "/tmp/intro-weston-XXXXXX";
+    if (!mkdtemp(directory)) {
+        *whyNot = "no temporary directory";
+        return server;
+    }
+    // mkdtemp makes it 0700, as a Wayland runtime directory must be.
+    server.configDirectory = directory;
+    server.runtimeDirectory = directory;
+    server.waylandSocket = "wayland-intro";
+    const std::string config = server.configDirectory + "/weston.ini";
+    std::ofstream(config) << "[core]\nidle-time=0\n[shell]\npanel-position=none\n";
+    const std::string log = server.configDirectory + "/weston.log";
+    SpawnOptions options;
+    options.environment = {"XDG_RUNTIME_DIR=" + server.runtimeDirectory};
+    options.stdoutPath = log;
+    options.stderrPath = log;
+    options.dieWithParent = true;
+    server.process = spawnProcess({"weston", "--backend=headless-backend.so", "--xwayland",
+                                   "--use-gl", "--debug", "--width=1024", "--height=768",
+                                   "--config=" + config, "--socket=" + server.waylandSocket},
+                                  options);
+    const std::string marker = "xserver listening on display :";
+    waitUntil(
+        [&] {
+            const std::string text = readFile(log);
+            const size_t at = text.find(marker);
+            if (at != std::string::npos) {
+                size_t end = at + marker.size();
+                while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+                    ++end;
+                server.display = ":" + text.substr(at + marker.size(), end - at - marker.size());
+            }
+            return !server.display.empty() || !isRunning(server.process);
+        },
+        std::chrono::seconds(20));
+    if (server.display == ":" || !isRunning(server.process)) {
+        *whyNot = "weston with Xwayland did not start (see " + log + ")";
+        server.display.clear();
+    }
+    return server;
+}
+
+bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
+                          std::string* whyNot) {
+    // The tool names its file by the time; a fresh directory holds only this one.
+    char directory[] = "/tmp/intro-shot-XXXXXX";
+    if (!mkdtemp(directory)) {
+        *whyNot = "no temporary directory";
+        return false;
+    }
+    SpawnOptions options;
+    options.workingDirectory = directory;
+    options.environment = {"XDG_RUNTIME_DIR=" + compositor.runtimeDirectory,
+                           "WAYLAND_DISPLAY=" + compositor.waylandSocket};
+    std::string said;
+    const int code = runCommand({"weston-screenshooter"}, std::chrono::seconds(20), &said, options);
+    std::string shot;
+    if (DIR* listing = opendir(directory)) {
+        while (dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+                shot = std::string(directory) + "/" + name;
+        }
+        closedir(listing);
+    }
+    bool ok = code == 0 && !shot.empty() && std::rename(shot.c_str(), pngPath.c_str()) == 0;
+    if (!ok)
+        *whyNot = "weston-screenshooter failed (" + std::to_string(code) + "): " + said;
+    std::string command = "rm -rf '" + std::string(directory) + "'";
+    if (std::system(command.c_str()) != 0) {
+    }
     return ok;
 }
 

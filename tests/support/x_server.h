@@ -16,6 +16,8 @@ struct XServer {
     ChildProcess process;
     std::string display; // ":N", empty when the server did not start
     std::string configDirectory;
+    std::string waylandSocket; // a compositor's, with its runtime directory
+    std::string runtimeDirectory;
 };
 
 // Xvfb with -noreset (keeps xset settings when the last client leaves).
@@ -38,6 +40,16 @@ struct DummyMonitor {
 // primary (none where no entry is primary). False, with `whyNot`, when the
 // server refused a step.
 bool arrangeDummyMonitors(const std::string& display, const std::vector<DummyMonitor>& monitors,
+                          std::string* whyNot);
+
+// Headless weston with Xwayland for X clients, at 1024 x 768, with the GL
+// renderer (llvmpipe), which shows override-redirect windows as a user sees
+// them, and no panel. Xwayland itself starts with the first X client.
+XServer startWestonXwayland(std::string* whyNot);
+
+// The compositor's own picture of its output, as a PNG at `pngPath` (weston's
+// screenshooter; rootless Xwayland has no root window to read).
+bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
                           std::string* whyNot);
 
 void stopXServer(XServer& server);

@@ -1,0 +1,157 @@
+// The fullscreen presentation in a Wayland session: headless weston running X
+// clients through Xwayland, judged by the compositor's own screenshot.
+#include <gtest/gtest.h>
+
+#include "slide_files.h"
+#include "child_process.h"
+#include "display_probe.h"
+#include "png_reference.h"
+#include "x11_probe.h"
+#include "x_server.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const Colour24 slideColours[5] = {
+    {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {200, 40, 200}};
+
+const char nativeLayout[] = "XWAYLAND0 1024x768+0+0, screen 1024x768";
+
+bool nearASlide(const uint8_t* rgba) {
+    // Scaling blends neighbouring pixels where the rose edge runs.
+    return std::any_of(std::begin(slideColours), std::end(slideColours), [&](const Colour24& c) {
+        return std::abs(rgba[0] - c.r) <= 24 && std::abs(rgba[1] - c.g) <= 24 &&
+               std::abs(rgba[2] - c.b) <= 24;
+    });
+}
+
+struct Coverage {
+    uint32_t width = 0, height = 0;
+    double share = 0;             // of all pixels, those that are slide pixels
+    bool cornersAndEdges = false; // every pixel of the outermost rows and columns
+};
+
+class WestonPresentation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        compositor = startWestonXwayland(&why);
+        ASSERT_FALSE(compositor.display.empty()) << why;
+        // The first X client starts Xwayland.
+        waitUntil([&] { return (x = openDisplay(compositor.display)) != nullptr; }, 20s);
+        ASSERT_NE(x, nullptr) << "Xwayland did not start";
+        ASSERT_EQ(display_probe::readDisplayState(compositor.display).layout, nativeLayout);
+        shotPath = makeTemporaryDirectory() + "/shot.png";
+    }
+    void TearDown() override {
+        stopProcess(program);
+        if (x)
+            XCloseDisplay(x);
+        stopXServer(compositor);
+    }
+
+    void startFullscreen() {
+        directory = makeTemporaryDirectory();
+        writeFlatSlides(directory, slideColours);
+        SpawnOptions options;
+        options.workingDirectory = directory;
+        options.environment = {"DISPLAY=" + compositor.display, "RUNNER_MODE=fullscreen"};
+        options.stderrPath = directory + "/stderr.txt";
+        program = spawnProcess({RUNNER_PATH}, options);
+        auto found = findWindow(x, "Velloria", 20s);
+        ASSERT_TRUE(found.has_value()) << "no presentation window";
+        window = *found;
+    }
+
+    Coverage coverage() {
+        Coverage seen;
+        std::string why;
+        RgbaImage shot;
+        if (!compositorScreenshot(compositor, shotPath, &why) || !readPng(shotPath, &shot, &why)) {
+            ADD_FAILURE() << why;
+            return seen;
+        }
+        seen.width = shot.width;
+        seen.height = shot.height;
+        size_t slidePixels = 0;
+        seen.cornersAndEdges = true;
+        for (uint32_t py = 0; py < shot.height; ++py)
+            for (uint32_t px = 0; px < shot.width; ++px) {
+                const bool slide =
+                    nearASlide(&shot.rgba[(static_cast<size_t>(py) * shot.width + px) * 4]);
+                slidePixels += slide;
+                const bool edge =
+                    px == 0 || py == 0 || px + 1 == shot.width || py + 1 == shot.height;
+                if (edge && !slide)
+                    seen.cornersAndEdges = false;
+            }
+        seen.share = shot.width ? static_cast<double>(slidePixels) / (shot.width * shot.height) : 0;
+        return seen;
+    }
+
+    // Headless weston has no seat and takes the focus back: focus and key go in
+    // one xdotool run, again until the program has ended.
+    int pressEscapeUntilItEnds() {
+        std::optional<int> code;
+        waitUntil(
+            [&] {
+                xdotool(compositor.display,
+                        {"windowfocus", std::to_string(window), "key", "Escape"});
+                code = waitForExit(program, 300ms);
+                return code.has_value();
+            },
+            20s);
+        return code ? *code : -1;
+    }
+
+    XServer compositor;
+    Display* x = nullptr;
+    ChildProcess program;
+    std::string directory;
+    std::string shotPath;
+    Window window = 0;
+};
+
+TEST_F(WestonPresentation, SlidesCoverTheWholeOutputUntilEscape) {
+    startFullscreen();
+    Coverage seen;
+    // The first frames take a moment to reach the compositor.
+    waitUntil(
+        [&] {
+            seen = coverage();
+            return seen.cornersAndEdges && seen.share > 0.99;
+        },
+        15s);
+    EXPECT_EQ(seen.width, 1024u);
+    EXPECT_EQ(seen.height, 768u);
+    EXPECT_TRUE(seen.cornersAndEdges) << "the desktop shows at the output's border";
+    EXPECT_GT(seen.share, 0.99);
+    EXPECT_EQ(pressEscapeUntilItEnds(), 0) << readFile(directory + "/stderr.txt");
+    EXPECT_EQ(display_probe::readDisplayState(compositor.display).layout, nativeLayout);
+    EXPECT_TRUE(waitUntil([&] { return coverage().share < 0.01; }, 10s))
+        << "the desktop did not come back";
+}
+
+TEST_F(WestonPresentation, SigkillLeavesTheOutputAsItWas) {
+    startFullscreen();
+    ASSERT_TRUE(waitUntil([&] { return coverage().share > 0.99; }, 15s));
+    killProcess(program, SIGKILL);
+    waitForExit(program, 20s);
+    EXPECT_EQ(display_probe::readDisplayState(compositor.display).layout, nativeLayout);
+    EXPECT_TRUE(waitUntil([&] { return coverage().share < 0.01; }, 10s));
+    // Xwayland lives on for the next client.
+    Display* next = openDisplay(compositor.display);
+    EXPECT_NE(next, nullptr);
+    if (next)
+        XCloseDisplay(next);
+}
+
+} // namespace
