@@ -1,5 +1,5 @@
-// The fullscreen presentation in a Wayland session: headless weston running X
-// clients through Xwayland, judged by the compositor's own screenshot.
+// The fullscreen presentation in a Wayland session: headless weston, and sway,
+// running X clients through Xwayland, judged by the compositor's own screenshot.
 #include <gtest/gtest.h>
 
 #include "slide_files.h"
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -39,11 +40,20 @@ struct Coverage {
     bool cornersAndEdges = false; // every pixel of the outermost rows and columns
 };
 
-class WestonPresentation : public ::testing::Test {
+struct Compositor {
+    const char* name;
+    XServer (*start)(std::string* whyNot);
+};
+
+void PrintTo(const Compositor& compositor, std::ostream* out) {
+    *out << compositor.name;
+}
+
+class WaylandPresentation : public ::testing::TestWithParam<Compositor> {
   protected:
     void SetUp() override {
         std::string why;
-        compositor = startWestonXwayland(&why);
+        compositor = GetParam().start(&why);
         ASSERT_FALSE(compositor.display.empty()) << why;
         // The first X client starts Xwayland.
         waitUntil([&] { return (x = openDisplay(compositor.display)) != nullptr; }, 20s);
@@ -120,7 +130,7 @@ class WestonPresentation : public ::testing::Test {
     Window window = 0;
 };
 
-TEST_F(WestonPresentation, SlidesCoverTheWholeOutputUntilEscape) {
+TEST_P(WaylandPresentation, SlidesCoverTheWholeOutputUntilEscape) {
     startFullscreen();
     Coverage seen;
     // The first frames take a moment to reach the compositor.
@@ -140,7 +150,7 @@ TEST_F(WestonPresentation, SlidesCoverTheWholeOutputUntilEscape) {
         << "the desktop did not come back";
 }
 
-TEST_F(WestonPresentation, SigkillLeavesTheOutputAsItWas) {
+TEST_P(WaylandPresentation, SigkillLeavesTheOutputAsItWas) {
     startFullscreen();
     ASSERT_TRUE(waitUntil([&] { return coverage().share > 0.99; }, 15s));
     killProcess(program, SIGKILL);
@@ -153,5 +163,10 @@ TEST_F(WestonPresentation, SigkillLeavesTheOutputAsItWas) {
     if (next)
         XCloseDisplay(next);
 }
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandPresentation,
+                         ::testing::Values(Compositor{"weston", startWestonXwayland},
+                                           Compositor{"sway", startSwayXwayland}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

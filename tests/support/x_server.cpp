@@ -286,8 +286,87 @@ XServer startWestonXwayland(std::string* whyNot) {
     return server;
 }
 
+XServer startSwayXwayland(std::string* whyNot) {
+    XServer server;
+    char directory[] = "/tmp/intro-sway-XXXXXX";
+    if (!mkdtemp(directory)) {
+        *whyNot = "no temporary directory";
+        return server;
+    }
+    server.configDirectory = directory;
+    server.runtimeDirectory = directory;
+    server.grimScreenshots = true;
+    const bool root = geteuid() == 0;
+    if (root) {
+        server.compositorUser = "nobody";
+        if (chown(directory, 65534, 65534) != 0) {
+            *whyNot = "cannot hand the runtime directory to nobody";
+            return server;
+        }
+    }
+    // sway gives DISPLAY and WAYLAND_DISPLAY to what it starts; the first thing
+    // it starts lets root in and says where it is.
+    const std::string ready = server.configDirectory + "/ready";
+    const std::string config = server.configDirectory + "/sway.conf";
+    std::ofstream(config) << "xwayland enable\noutput HEADLESS-1 resolution 1024x768\n"
+                          << "exec sh -c '" << (root ? "xhost +si:localuser:root; " : "")
+                          << "echo $DISPLAY $WAYLAND_DISPLAY > " << ready << "'\n";
+    const std::string log = server.configDirectory + "/sway.log";
+    std::vector<std::string> argv;
+    if (root)
+        argv = {"runuser", "-u", server.compositorUser, "--"};
+    const std::vector<std::string> sway = {"env",
+                                           "HOME=" + server.runtimeDirectory,
+                                           "XDG_RUNTIME_DIR=" + server.runtimeDirectory,
+                                           "WLR_BACKENDS=headless",
+                                           "WLR_HEADLESS_OUTPUTS=1",
+                                           "WLR_LIBINPUT_NO_DEVICES=1",
+                                           "WLR_RENDERER=pixman",
+                                           "sway",
+                                           "-c",
+                                           config};
+    argv.insert(argv.end(), sway.begin(), sway.end());
+    SpawnOptions options;
+    options.stdoutPath = log;
+    options.stderrPath = log;
+    options.dieWithParent = true;
+    server.process = spawnProcess(argv, options);
+    std::string said;
+    waitUntil(
+        [&] {
+            said = readFile(ready);
+            return said.find('\n') != std::string::npos || !isRunning(server.process);
+        },
+        std::chrono::seconds(20));
+    const size_t space = said.find(' ');
+    if (space == std::string::npos || said.compare(0, 1, ":") != 0) {
+        *whyNot = "sway with Xwayland did not start (see " + log + ")";
+        return server;
+    }
+    server.display = said.substr(0, space);
+    server.waylandSocket = said.substr(space + 1, said.find('\n') - space - 1);
+    return server;
+}
+
 bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
                           std::string* whyNot) {
+    if (compositor.grimScreenshots) {
+        // grim, as the compositor's user, into the runtime directory it owns.
+        const std::string shot = compositor.runtimeDirectory + "/shot.png";
+        std::vector<std::string> argv;
+        if (!compositor.compositorUser.empty())
+            argv = {"runuser", "-u", compositor.compositorUser, "--"};
+        const std::vector<std::string> grim = {
+            "env", "XDG_RUNTIME_DIR=" + compositor.runtimeDirectory,
+            "WAYLAND_DISPLAY=" + compositor.waylandSocket, "grim", shot};
+        argv.insert(argv.end(), grim.begin(), grim.end());
+        std::string said;
+        const int code = runCommand(argv, std::chrono::seconds(20), &said);
+        const bool ok = code == 0 && std::rename(shot.c_str(), pngPath.c_str()) == 0;
+        if (!ok)
+            *whyNot = "grim failed (" + std::to_string(code) + "): " + said;
+        return ok;
+    }
     // The tool names its file by the time; a fresh directory holds only this one.
     char directory[] = "/tmp/intro-shot-XXXXXX";
     if (!mkdtemp(directory)) {

@@ -18,6 +18,8 @@ struct XServer {
     std::string configDirectory;
     std::string waylandSocket; // a compositor's, with its runtime directory
     std::string runtimeDirectory;
+    std::string compositorUser;   // sway's, which refuses to run as root; empty for weston
+    bool grimScreenshots = false; // sway's; weston has its own screenshooter
 };
 
 // Xvfb with -noreset (keeps xset settings when the last client leaves).
@@ -47,8 +49,12 @@ bool arrangeDummyMonitors(const std::string& display, const std::vector<DummyMon
 // them, and no panel. Xwayland itself starts with the first X client.
 XServer startWestonXwayland(std::string* whyNot);
 
+// Headless sway with Xwayland, at 1024 x 768 with the pixman renderer. As root
+// it runs as "nobody" and lets root's X clients in (sway refuses root).
+XServer startSwayXwayland(std::string* whyNot);
+
 // The compositor's own picture of its output, as a PNG at `pngPath` (weston's
-// screenshooter; rootless Xwayland has no root window to read).
+// screenshooter or grim; rootless Xwayland has no root window to read).
 bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
                           std::string* whyNot);
 
