@@ -12,7 +12,7 @@ packages=(
   libxfixes-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
   xvfb xdotool openbox xserver-xorg-core xserver-xorg-video-dummy
-  weston xwayland sway grim
+  weston xwayland sway grim x11-xserver-utils
   fonts-liberation fonts-dejavu-core fonts-wine
   mingw-w64 wine wine64 binutils-mingw-w64-x86-64 unzip file
   python3 python3-dbusmock dbus
