@@ -407,6 +407,24 @@ TEST_F(DummyXorg, PrimarySwitchedOffMeanwhileIsLitAgainByTheRestore) {
     EXPECT_EQ(errors(), "");
 }
 
+TEST_F(DummyXorg, PrimaryMarkMovedMeanwhileComesBackWhenTheProgramIsGone) {
+    std::string whyNot;
+    ASSERT_TRUE(testing_support::arrangeDummyMonitors(
+        server.display, {{0, 0, 0, false}, {1, 1024, 0, true}}, &whyNot))
+        << whyNot;
+    const DisplayState arranged = readDisplayState(server.display);
+    startHelper(std::string(fullscreen) + ",pause");
+    ASSERT_TRUE(waitForLine("paused 1")) << output();
+    ASSERT_TRUE(display_probe::markPrimary(server.display, "DUMMY0"));
+    EXPECT_EQ(readDisplayState(server.display).layout,
+              "DUMMY0* 1024x768+0+0, DUMMY1 800x600+1024+0, screen 1824x768");
+    testing_support::killProcess(helper, SIGKILL);
+    EXPECT_TRUE(waitUntil(
+        [&] { return readDisplayState(server.display).layout == arranged.layout; }, bound))
+        << readDisplayState(server.display).layout;
+    EXPECT_EQ(errors(), "");
+}
+
 struct GoneEnding {
     const char* name;
     bool restoreCall; // else the program is killed and the guard restores

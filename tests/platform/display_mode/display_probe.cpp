@@ -180,6 +180,16 @@ bool switchOutputOff(const std::string& display, const std::string& output, bool
     });
 }
 
+bool markPrimary(const std::string& display, const std::string& output) {
+    return onServer(display, [&](Display* x, XRRScreenResources* resources) {
+        const OutputFound found = findOutput(x, resources, output);
+        if (!output.empty() && found.output == None)
+            return false;
+        XRRSetOutputPrimary(x, DefaultRootWindow(x), found.output);
+        return true;
+    });
+}
+
 bool lightWithOwnMode(const std::string& display, const std::string& output) {
     return onServer(display, [&](Display* x, XRRScreenResources* resources) {
         const OutputFound found = findOutput(x, resources, output);

@@ -28,6 +28,9 @@ bool showsMode(const DisplayState& state, int width, int height);
 // the outputs still lit. With `ownMode`, the output shows a mode of its own made
 // by lightWithOwnMode, and that mode is destroyed too, so it cannot come back.
 bool switchOutputOff(const std::string& display, const std::string& output, bool ownMode);
+// As xrandr --primary does; an empty name takes the mark away.
+bool markPrimary(const std::string& display, const std::string& output);
+
 // Gives the output a 1024 x 768 mode of its own (its current one under another
 // name and a clock 10 kHz off) and shows it.
 bool lightWithOwnMode(const std::string& display, const std::string& output);
