@@ -271,11 +271,12 @@ std::string describeFailures(Display* display, const ApplyOutcome& outcome) {
                                  : "output " + std::to_string(output);
         }
         const XRRModeInfo* mode = resources ? findMode(resources, crtc.mode) : nullptr;
-        const std::string size =
-            mode ? std::to_string(mode->width) + "x" + std::to_string(mode->height)
-                 : "mode " + std::to_string(crtc.mode);
-        text += outputs + " could not be set back to " + size + "+" + std::to_string(crtc.x) + "+" +
-                std::to_string(crtc.y) + "\n";
+        const std::string place = " at +" + std::to_string(crtc.x) + "+" + std::to_string(crtc.y);
+        if (mode)
+            text += outputs + " could not be set back to " + std::to_string(mode->width) + "x" +
+                    std::to_string(mode->height) + place + "\n";
+        else
+            text += outputs + " could not be set back" + place + ": its mode is gone\n";
     }
     if (outcome.primaryRefused)
         text += "the primary output could not be marked again\n";

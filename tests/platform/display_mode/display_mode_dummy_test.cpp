@@ -459,7 +459,11 @@ TEST_P(DummyXorgOutputGone, RestoresTheRestAndSaysWhatItCouldNot) {
         bound))
         << readDisplayState(server.display).layout;
     EXPECT_TRUE(waitUntil(
-        [&] { return errors().find("DUMMY1 could not be set back") != std::string::npos; }, bound))
+        [&] {
+            return errors().find("DUMMY1 could not be set back at +1024+0: its mode is gone\n") !=
+                   std::string::npos;
+        },
+        bound))
         << errors();
 }
 
