@@ -313,8 +313,12 @@ XServer startSwayXwayland(std::string* whyNot) {
                           << "echo $DISPLAY $WAYLAND_DISPLAY > " << ready << "'\n";
     const std::string log = server.configDirectory + "/sway.log";
     std::vector<std::string> argv;
+    // setpriv and env exec in place: the process the test stops is sway itself,
+    // and it still dies with the test (a change of user clears the death signal,
+    // so setpriv sets it again).
     if (root)
-        argv = {"runuser", "-u", server.compositorUser, "--"};
+        argv = {"setpriv",        "--reuid=65534", "--regid=65534",
+                "--clear-groups", "--pdeathsig",   "SIGKILL"};
     const std::vector<std::string> sway = {"env",
                                            "HOME=" + server.runtimeDirectory,
                                            "XDG_RUNTIME_DIR=" + server.runtimeDirectory,
