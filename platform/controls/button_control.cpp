@@ -1,9 +1,36 @@
 #include "controls/button_control.h"
 
 #include "controls/button_state.h"
-#include "controls/radio_group.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
+
+// The group of a control: its siblings from the nearest WS_GROUP control at or
+// before it up to the next WS_GROUP control, in creation order.
+std::vector<HWND> controlGroupOf(HWND control) {
+    if (!control->parent)
+        return {control};
+    const std::vector<HWND>& siblings = control->parent->children;
+    const auto at = std::find(siblings.begin(), siblings.end(), control);
+    if (at == siblings.end())
+        return {control};
+    auto first = at;
+    while (first != siblings.begin() && !((*first)->style & WS_GROUP))
+        --first;
+    auto last = at + 1;
+    while (last != siblings.end() && !((*last)->style & WS_GROUP))
+        ++last;
+    return std::vector<HWND>(first, last);
+}
+
+// Clears every other automatic radio button of the control's group.
+void uncheckOtherAutoRadios(HWND control) {
+    for (HWND sibling : controlGroupOf(control))
+        if (sibling != control && isButton(sibling) && buttonType(sibling) == BS_AUTORADIOBUTTON)
+            SendMessageA(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+}
 
 bool acceptsInput(HWND window) {
     return buttonType(window) != BS_GROUPBOX && !(window->style & WS_DISABLED);
@@ -183,6 +210,6 @@ LRESULT CALLBACK buttonWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
 }
 
-void registerLayerClasses() {
+void registerButtonClass() {
     registerInternalClass(buttonClassName, buttonWindowProc, nullptr);
 }

@@ -8,3 +8,5 @@ constexpr char buttonClassName[] = "BUTTON";
 
 LRESULT CALLBACK buttonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool isButton(HWND window);
+// The predefined BUTTON class, there from the layer's start as on Windows.
+void registerButtonClass();

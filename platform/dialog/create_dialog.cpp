@@ -62,7 +62,6 @@ bool createControls(HINSTANCE module, HWND dialog, const DialogTemplate& t,
 
 HWND createDialogFromTemplate(HINSTANCE module, const DialogTemplate& t, HWND parent, DLGPROC proc,
                               LPARAM param) {
-    registerDialogClass();
     auto* state = new DialogState;
     state->proc = proc;
     state->font = makeDialogFont(t, &state->ownsFont);

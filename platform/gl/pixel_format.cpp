@@ -1,5 +1,6 @@
 #include "gl/framebuffer_configs.h"
 #include "window/device_context.h"
+#include "window/window_events.h"
 #include "x11/x11_connection.h"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ Window makeGlChild(HWND window, GLXFBConfig config) {
     attributes.colormap = XCreateColormap(x, window->xwindow, visual->visual, AllocNone);
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
-    // Input goes on to the parent window; only exposure is the child's own.
-    attributes.event_mask = ExposureMask;
+    attributes.event_mask = eventMaskFor(EventReceiver::GlChild);
     const unsigned width = static_cast<unsigned>(
         std::max(1, static_cast<int>(window->client.right - window->client.left)));
     const unsigned height = static_cast<unsigned>(

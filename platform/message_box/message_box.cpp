@@ -72,7 +72,6 @@ bool isAnswerKey(const MSG& msg, HWND box) {
 } // namespace
 
 extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    registerMessageBoxClass();
     MessageBoxState state;
     state.sign = signFor(type);
     state.font = defaultGuiFont();

@@ -1,6 +1,7 @@
 #include "messages/message_queue.h"
 
-#include "messages/x11_events.h"
+#include "window/window_events.h"
+#include "window/window_lifecycle.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
@@ -35,6 +36,29 @@ MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return msg;
 }
 
+void purgeMessagesFor(HWND window) {
+    auto forWindow = [window](const MSG& msg) { return msg.hwnd == window; };
+    posted.erase(std::remove_if(posted.begin(), posted.end(), forWindow), posted.end());
+    input.erase(std::remove_if(input.begin(), input.end(), forWindow), input.end());
+}
+
+// The queue holds window handles, so it drops a window's messages as the window goes.
+void push(std::deque<MSG>& queue, const MSG& msg) {
+    static bool listening = false;
+    if (!listening) {
+        listening = true;
+        WindowListener listener;
+        listener.destroyed = purgeMessagesFor;
+        addWindowListener(listener);
+    }
+    queue.push_back(msg);
+}
+
+// Input that came from the X server (keys, pointer, activation).
+void queueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    push(input, makeMessage(window, message, wParam, lParam));
+}
+
 bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
     if (window && msg.hwnd != window && !isDescendant(window, msg.hwnd))
         return false;
@@ -61,7 +85,7 @@ void drainXEvents() {
     while (XPending(x)) {
         XEvent event;
         XNextEvent(x, &event);
-        translateXEvent(event);
+        translateXEvent(event, queueInputMessage);
     }
 }
 
@@ -123,16 +147,6 @@ bool peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
 
 } // namespace
 
-void queueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    input.push_back(makeMessage(window, message, wParam, lParam));
-}
-
-void purgeMessagesFor(HWND window) {
-    auto forWindow = [window](const MSG& msg) { return msg.hwnd == window; };
-    posted.erase(std::remove_if(posted.begin(), posted.end(), forWindow), posted.end());
-    input.erase(std::remove_if(input.begin(), input.end(), forWindow), input.end());
-}
-
 void addQueueTimer(QueueTimer timer) {
     timers.push_back(timer);
 }
@@ -162,7 +176,7 @@ extern "C" BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT f
 extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window && !isLiveWindow(window))
         return FALSE;
-    posted.push_back(makeMessage(window, message, wParam, lParam));
+    push(posted, makeMessage(window, message, wParam, lParam));
     return TRUE;
 }
 
@@ -182,16 +196,4 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     if (!msg || !isLiveWindow(msg->hwnd))
         return 0;
     return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
-extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
-    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
-        return FALSE;
-    const int character = characterForKeyMessage((msg->lParam >> 16) & 0xFF);
-    if (!character)
-        return FALSE;
-    const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    posted.push_back(
-        makeMessage(msg->hwnd, charMessage, static_cast<WPARAM>(character), msg->lParam));
-    return TRUE;
 }

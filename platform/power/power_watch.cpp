@@ -3,6 +3,8 @@
 // window first. While one of our top-level windows is shown the X server's
 // own saver timer is held back, and the layer asks the window itself when the
 // idle time runs out; refusals are also told to the session and to logind.
+#include "power/power_watch.h"
+
 #include "messages/message_queue.h"
 #include "power/bus_link.h"
 #include "power/idle_questions.h"
@@ -164,8 +166,6 @@ void startWatching() {
     }
 }
 
-} // namespace
-
 void topLevelWindowShown(HWND window) {
     if (!isLiveWindow(window) || findWatched(window))
         return;
@@ -207,4 +207,15 @@ void topLevelWindowGone(HWND window) {
         setScreenSaverSuspended(false);
         idlePeriod = IdlePeriod();
     }
+}
+
+} // namespace
+
+void startPowerWatch() {
+    WindowListener listener;
+    listener.topLevelShown = topLevelWindowShown;
+    listener.topLevelGone = topLevelWindowGone;
+    listener.screenSaveByDefault = screenSaverRequestedByDefaultHandling;
+    listener.monitorPowerByDefault = setMonitorPower;
+    addWindowListener(listener);
 }

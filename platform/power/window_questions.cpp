@@ -1,6 +1,5 @@
 #include "power/window_questions.h"
 
-#include "power/screen_saver_request.h"
 #include "power/x_screen_saver.h"
 
 namespace {

@@ -11,3 +11,8 @@ bool screenSaveRefusedAtShow(HWND window);
 bool screenSaveRefusedAtTimeout(HWND window);
 // PBT_APMQUERYSUSPEND, answered with BROADCAST_QUERY_DENY to refuse.
 bool suspendRefused(HWND window);
+
+// The default handling of SC_SCREENSAVE (DefWindowProcA's). Starts the screen
+// saver, except while the layer only asks a window that is being shown whether
+// it would let the saver start: then it just notes the answer.
+void screenSaverRequestedByDefaultHandling();

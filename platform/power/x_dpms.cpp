@@ -63,3 +63,15 @@ void forceMonitorOn() {
         XFlush(x);
     }
 }
+
+void setMonitorPower(int level) {
+    if (!dpmsPresent())
+        return;
+    Display* x = x11Display();
+    CARD16 current = 0;
+    BOOL enabled = False;
+    if (!DPMSInfo(x, &current, &enabled) || !enabled)
+        return;
+    DPMSForceLevel(x, level == 2 ? DPMSModeOff : level == 1 ? DPMSModeStandby : DPMSModeOn);
+    XFlush(x);
+}

@@ -14,3 +14,7 @@ struct DpmsReading {
 DpmsReading readDpms();
 // Turns the monitor back on without touching the DPMS settings.
 void forceMonitorOn();
+// The default handling of SC_MONITORPOWER, with the level as Windows encodes it
+// (-1 on, 1 low power, 2 off); only where DPMS is on, as forcing a level needs
+// it enabled and enabling it would change the desktop's settings beyond us.
+void setMonitorPower(int level);

@@ -1,5 +1,4 @@
-#include "power/screen_saver_request.h"
-#include "window/monitor_power.h"
+#include "window/window_lifecycle.h"
 #include "window/window_manager_hints.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
@@ -31,10 +30,10 @@ LRESULT systemCommand(HWND window, WPARAM command, LPARAM lParam) {
         ShowWindow(window, SW_MINIMIZE);
         break;
     case SC_SCREENSAVE:
-        screenSaverRequestedByDefaultHandling();
+        notifyScreenSaveByDefault();
         break;
     case SC_MONITORPOWER:
-        setMonitorPower(static_cast<int>(lParam));
+        notifyMonitorPowerByDefault(static_cast<int>(lParam));
         break;
     default:
         break;

@@ -14,18 +14,9 @@ WindowClassRecord* lookUp(const char* name) {
             return &c;
     return nullptr;
 }
-
-void ensureLayerClasses() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        registerLayerClasses();
-    }
-}
 } // namespace
 
 const WindowClassRecord* findWindowClass(const char* name) {
-    ensureLayerClasses();
     return name ? lookUp(name) : nullptr;
 }
 
@@ -40,7 +31,6 @@ void registerInternalClass(const char* name, WNDPROC proc, HBRUSH background) {
 }
 
 extern "C" WORD WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    ensureLayerClasses();
     if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXA) || !windowClass->lpszClassName ||
         !windowClass->lpfnWndProc || IS_INTRESOURCE(windowClass->lpszClassName) ||
         lookUp(windowClass->lpszClassName))

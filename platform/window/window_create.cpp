@@ -1,6 +1,6 @@
 #include "display_mode/primary_monitor.h"
-#include "messages/message_queue.h"
 #include "window/cursor.h"
+#include "window/window_events.h"
 #include "window/system_metrics.h"
 #include "window/window_lifecycle.h"
 #include "window/window_manager_hints.h"
@@ -13,21 +13,13 @@ namespace {
 
 HWND__ desktopWindow;
 
-long eventMaskFor(const HWND__& window) {
-    long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
-    // Keys go to the top-level; the layer hands them to the focused child.
-    if (!window.parent)
-        mask |= KeyPressMask | KeyReleaseMask | FocusChangeMask;
-    return mask;
-}
-
 Window createXWindow(HWND__& window) {
     Display* x = x11Display();
     XSetWindowAttributes attributes;
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
-    attributes.event_mask = eventMaskFor(window);
+    attributes.event_mask =
+        eventMaskFor(window.parent ? EventReceiver::Child : EventReceiver::TopLevel);
     attributes.bit_gravity = NorthWestGravity;
     unsigned long mask = CWBackPixmap | CWBorderPixel | CWEventMask | CWBitGravity;
     const int width = std::max(1, static_cast<int>(window.client.right - window.client.left));
@@ -104,7 +96,7 @@ namespace {
 void destroyRecord(HWND window) {
     window->destroying = true;
     if (!window->parent && window->visible)
-        topLevelWindowGone(window);
+        notifyTopLevelGone(window);
     window->proc(window, WM_DESTROY, 0, 0);
     // Children go after their parent has heard WM_DESTROY, as on Windows.
     std::vector<HWND> children = window->children;
@@ -116,7 +108,7 @@ void destroyRecord(HWND window) {
         auto& siblings = window->parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
     }
-    purgeMessagesFor(window);
+    notifyDestroyed(window);
     if (GetFocus() == window)
         SetFocus(nullptr);
     if (window->glWindow)

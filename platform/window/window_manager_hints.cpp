@@ -1,7 +1,7 @@
 #include "window/window_manager_hints.h"
 
 #include "display_mode/primary_monitor.h"
-#include "resources/window_icon.h"
+#include "window/window_icon.h"
 #include "x11/x11_connection.h"
 
 #include <X11/Xatom.h>

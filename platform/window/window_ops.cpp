@@ -59,7 +59,7 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
             window->style &= ~static_cast<DWORD>(WS_VISIBLE);
             window->proc(window, WM_SHOWWINDOW, FALSE, 0);
             if (!window->parent)
-                topLevelWindowGone(window);
+                notifyTopLevelGone(window);
             if (window->parent)
                 XUnmapWindow(x, window->xwindow);
             else
@@ -83,7 +83,7 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
             window->needsPaint = true;
             if (!window->parent) {
                 waitUntilMapped(window->xwindow);
-                topLevelWindowShown(window);
+                notifyTopLevelShown(window);
             }
             XFlush(x);
         }

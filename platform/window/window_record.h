@@ -51,10 +51,8 @@ HWND topLevelOf(HWND window);
 bool isDescendant(HWND ancestor, HWND window);
 
 const WindowClassRecord* findWindowClass(const char* name);
-// Registers a class of the layer's own (dialogs, buttons).
+// Registers a class of the layer's own (dialogs, buttons); a second call for
+// the same name does nothing.
 void registerInternalClass(const char* name, WNDPROC proc, HBRUSH background);
-// Registers the predefined classes (BUTTON), as Windows has them from the start;
-// defined by the controls, run once before the first class lookup.
-void registerLayerClasses();
 
 unsigned long brushColour(HBRUSH brush);

@@ -1,5 +1,7 @@
 #include "window/window_record.h"
 
+#include "window/window_lifecycle.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -8,7 +10,6 @@ namespace {
 std::unordered_set<HWND> liveWindows;
 std::unordered_map<Window, HWND> byXWindow;
 std::vector<HWND> topLevels;
-std::vector<WindowClassRecord*> internalClasses;
 } // namespace
 
 bool isLiveWindow(HWND window) {
@@ -53,4 +54,43 @@ bool isDescendant(HWND ancestor, HWND window) {
         if (window == ancestor)
             return true;
     return false;
+}
+
+namespace {
+std::vector<WindowListener> listeners;
+} // namespace
+
+void addWindowListener(const WindowListener& listener) {
+    listeners.push_back(listener);
+}
+
+// Copies: a listener may subscribe another while it is told.
+void notifyTopLevelShown(HWND window) {
+    for (const WindowListener& l : std::vector<WindowListener>(listeners))
+        if (l.topLevelShown)
+            l.topLevelShown(window);
+}
+
+void notifyTopLevelGone(HWND window) {
+    for (const WindowListener& l : std::vector<WindowListener>(listeners))
+        if (l.topLevelGone)
+            l.topLevelGone(window);
+}
+
+void notifyDestroyed(HWND window) {
+    for (const WindowListener& l : std::vector<WindowListener>(listeners))
+        if (l.destroyed)
+            l.destroyed(window);
+}
+
+void notifyScreenSaveByDefault() {
+    for (const WindowListener& l : std::vector<WindowListener>(listeners))
+        if (l.screenSaveByDefault)
+            l.screenSaveByDefault();
+}
+
+void notifyMonitorPowerByDefault(int level) {
+    for (const WindowListener& l : std::vector<WindowListener>(listeners))
+        if (l.monitorPowerByDefault)
+            l.monitorPowerByDefault(level);
 }

@@ -1,5 +1,6 @@
 #include "layer_test_session.h"
 
+#include "start/layer_start.h"
 #include "window/window_record.h"
 
 #include <X11/Xlib.h>
@@ -26,8 +27,11 @@ bool painted(HWND window) {
 } // namespace
 
 bool startSession(int width, int height) {
-    return !testing_support::processXServer(width, height).display.empty() &&
-           testing_support::processXServerProbe() != nullptr;
+    if (testing_support::processXServer(width, height).display.empty() ||
+        !testing_support::processXServerProbe())
+        return false;
+    startLayer();
+    return true;
 }
 
 const std::string& display() {

@@ -1,7 +1,7 @@
 // gtest before the X headers, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
 
-#include "messages/virtual_keys.h"
+#include "window/virtual_keys.h"
 
 #include <windows.h>
 

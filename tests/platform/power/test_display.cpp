@@ -2,9 +2,13 @@
 
 #include "x_server.h"
 
+#include "start/layer_start.h"
+
 namespace power_testing {
 
 const std::string& testDisplay() {
+    // The layer as a program has it: started, with the power watch subscribed.
+    startLayer();
     return testing_support::processXServer().display;
 }
 

@@ -2,6 +2,7 @@
 // Windows loader does.
 #include "display_mode/display_mode_guard.h"
 #include "process/exit_hooks.h"
+#include "start/layer_start.h"
 
 #include <windows.h>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     int guardExit = runDisplayModeGuardIfAsked(argc, argv);
     if (guardExit >= 0)
         return guardExit;
+    startLayer();
     char emptyCommandLine[] = "";
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, emptyCommandLine, SW_SHOWNORMAL);
     runExitHooks();

@@ -1,4 +1,4 @@
-#include "messages/virtual_keys.h"
+#include "window/virtual_keys.h"
 
 #include <windows.h>
 

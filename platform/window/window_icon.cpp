@@ -1,4 +1,4 @@
-#include "resources/window_icon.h"
+#include "window/window_icon.h"
 
 #include "resources/icon_image.h"
 #include "resources/resource_lookup.h"

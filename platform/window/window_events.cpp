@@ -1,7 +1,6 @@
-#include "messages/x11_events.h"
+#include "window/window_events.h"
 
-#include "messages/message_queue.h"
-#include "messages/virtual_keys.h"
+#include "window/virtual_keys.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
@@ -45,7 +44,7 @@ LPARAM pointParam(int x, int y) {
                                (static_cast<DWORD>(static_cast<WORD>(y)) << 16));
 }
 
-void translateKey(HWND window, XKeyEvent& key, bool press) {
+void translateKey(HWND window, XKeyEvent& key, bool press, InputSink sink) {
     if (!autoRepeatDetectable) {
         Bool supported = False;
         XkbSetDetectableAutoRepeat(x11Display(), True, &supported);
@@ -72,10 +71,10 @@ void translateKey(HWND window, XKeyEvent& key, bool press) {
         press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     if (press)
         lastKeyState = key.state;
-    queueInputMessage(keyTarget(window), message, virtualKey, static_cast<LPARAM>(flags));
+    sink(keyTarget(window), message, virtualKey, static_cast<LPARAM>(flags));
 }
 
-void translateButton(HWND window, XButtonEvent& button, bool press) {
+void translateButton(HWND window, XButtonEvent& button, bool press, InputSink sink) {
     UINT message = 0;
     WPARAM keys = mouseKeys(button.state);
     switch (button.button) {
@@ -94,15 +93,15 @@ void translateButton(HWND window, XButtonEvent& button, bool press) {
     default:
         return;
     }
-    queueInputMessage(window, message, keys, pointParam(button.x, button.y));
+    sink(window, message, keys, pointParam(button.x, button.y));
 }
 
-void translateFocus(HWND window, XFocusChangeEvent& focus, bool in) {
+void translateFocus(HWND window, XFocusChangeEvent& focus, bool in, InputSink sink) {
     if (window->parent || focus.detail == NotifyInferior || focus.detail == NotifyPointer)
         return;
     if (focus.mode != NotifyNormal && focus.mode != NotifyWhileGrabbed)
         return;
-    queueInputMessage(window, WM_ACTIVATE, in ? WA_ACTIVE : WA_INACTIVE, 0);
+    sink(window, WM_ACTIVATE, in ? WA_ACTIVE : WA_INACTIVE, 0);
 }
 
 void translateClientMessage(HWND window, XClientMessageEvent& message) {
@@ -120,8 +119,6 @@ void translateClientMessage(HWND window, XClientMessageEvent& message) {
     }
 }
 
-} // namespace
-
 int characterForKeyMessage(unsigned int scanCode) {
     XKeyEvent key = {};
     key.type = KeyPress;
@@ -134,34 +131,88 @@ int characterForKeyMessage(unsigned int scanCode) {
     return length == 1 ? static_cast<unsigned char>(text[0]) : 0;
 }
 
-void translateXEvent(XEvent& event) {
+void onKey(HWND window, XEvent& event, InputSink sink) {
+    translateKey(window, event.xkey, event.type == KeyPress, sink);
+}
+
+void onButton(HWND window, XEvent& event, InputSink sink) {
+    translateButton(window, event.xbutton, event.type == ButtonPress, sink);
+}
+
+void onMotion(HWND window, XEvent& event, InputSink sink) {
+    sink(window, WM_MOUSEMOVE, mouseKeys(event.xmotion.state),
+         pointParam(event.xmotion.x, event.xmotion.y));
+}
+
+void onExpose(HWND window, XEvent&, InputSink) {
+    window->needsPaint = true;
+}
+
+void onFocus(HWND window, XEvent& event, InputSink sink) {
+    translateFocus(window, event.xfocus, event.type == FocusIn, sink);
+}
+
+void onClientMessage(HWND window, XEvent& event, InputSink) {
+    translateClientMessage(window, event.xclient);
+}
+
+constexpr unsigned topLevel = 1u << static_cast<int>(EventReceiver::TopLevel);
+constexpr unsigned child = 1u << static_cast<int>(EventReceiver::Child);
+constexpr unsigned glChild = 1u << static_cast<int>(EventReceiver::GlChild);
+
+struct EventRoute {
+    int type;
+    long mask;          // what selects it; 0 for events X always sends
+    unsigned receivers; // the kinds of window that select it
+    void (*translate)(HWND window, XEvent& event, InputSink sink); // null: selected, not translated
+};
+
+// Keys go to the top-level, which hands them to the focused child. Pointer
+// events on the GL child go on to its parent, where the window's input is.
+const EventRoute routes[] = {
+    {KeyPress, KeyPressMask, topLevel, onKey},
+    {KeyRelease, KeyReleaseMask, topLevel, onKey},
+    {ButtonPress, ButtonPressMask, topLevel | child, onButton},
+    {ButtonRelease, ButtonReleaseMask, topLevel | child, onButton},
+    {MotionNotify, PointerMotionMask, topLevel | child, onMotion},
+    {EnterNotify, EnterWindowMask, topLevel | child, nullptr},
+    {LeaveNotify, LeaveWindowMask, topLevel | child, nullptr},
+    {Expose, ExposureMask, topLevel | child | glChild, onExpose},
+    {FocusIn, FocusChangeMask, topLevel, onFocus},
+    {FocusOut, FocusChangeMask, topLevel, onFocus},
+    {ConfigureNotify, StructureNotifyMask, topLevel | child, nullptr},
+    {ClientMessage, 0, topLevel, onClientMessage},
+};
+
+} // namespace
+
+long eventMaskFor(EventReceiver receiver) {
+    const unsigned bit = 1u << static_cast<int>(receiver);
+    long mask = 0;
+    for (const EventRoute& route : routes)
+        if (route.receivers & bit)
+            mask |= route.mask;
+    return mask;
+}
+
+void translateXEvent(XEvent& event, InputSink sink) {
     HWND window = windowFromXWindow(event.xany.window);
     if (!window)
         return;
-    switch (event.type) {
-    case KeyPress:
-    case KeyRelease:
-        translateKey(window, event.xkey, event.type == KeyPress);
-        break;
-    case ButtonPress:
-    case ButtonRelease:
-        translateButton(window, event.xbutton, event.type == ButtonPress);
-        break;
-    case MotionNotify:
-        queueInputMessage(window, WM_MOUSEMOVE, mouseKeys(event.xmotion.state),
-                          pointParam(event.xmotion.x, event.xmotion.y));
-        break;
-    case Expose:
-        window->needsPaint = true;
-        break;
-    case FocusIn:
-    case FocusOut:
-        translateFocus(window, event.xfocus, event.type == FocusIn);
-        break;
-    case ClientMessage:
-        translateClientMessage(window, event.xclient);
-        break;
-    default:
-        break;
-    }
+    for (const EventRoute& route : routes)
+        if (route.type == event.type && route.translate) {
+            route.translate(window, event, sink);
+            return;
+        }
+}
+
+extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
+    const int character = characterForKeyMessage((msg->lParam >> 16) & 0xFF);
+    if (!character)
+        return FALSE;
+    const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    PostMessageA(msg->hwnd, charMessage, static_cast<WPARAM>(character), msg->lParam);
+    return TRUE;
 }

@@ -1,0 +1,7 @@
+// Keeps the desktop awake while a window of ours refuses the screen saver,
+// monitor power-off or suspend, by putting Windows' questions to the window.
+#pragma once
+
+// Subscribes the watch to the windows' lifecycle and to the default handling of
+// SC_SCREENSAVE and SC_MONITORPOWER; once, at the layer's start.
+void startPowerWatch();

@@ -1,0 +1,22 @@
+#include "start/layer_start.h"
+
+#include "controls/button_control.h"
+#include "dialog/dialog_state.h"
+#include "message_box/message_box_window.h"
+#include "power/power_watch.h"
+
+// Every registration between the layer's concerns happens here, so this is the
+// one place that says who hears from whom.
+void startLayer() {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    // Windows has its predefined classes from the start.
+    registerButtonClass();
+    registerDialogClass();
+    registerMessageBoxClass();
+    // Top-level windows shown and gone, and the screen-saver and monitor-power
+    // commands left to the default handling.
+    startPowerWatch();
+}
