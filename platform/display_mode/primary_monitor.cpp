@@ -1,6 +1,6 @@
 #include "display_mode/primary_monitor.h"
 
-#include "display_mode/x_error_trap.h"
+#include "x11/x_error_trap.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -21,9 +21,9 @@ void randrVersion(Display* display, int* major, int* minor) {
 std::vector<MonitorArea> randrMonitors(Display* display) {
     std::vector<MonitorArea> monitors;
     int count = 0;
-    beginXErrorTrap(display);
+    XErrorTrap trap(display);
     XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
-    const int error = endXErrorTrap(display);
+    const int error = trap.end();
     for (int i = 0; info && !error && i < count; ++i) {
         const XRRMonitorInfo& m = info[i];
         if (m.width <= 0 || m.height <= 0)
@@ -44,7 +44,7 @@ std::vector<MonitorArea> randrOutputs(Display* display) {
     if (!resources)
         return monitors;
     const RROutput primary = XRRGetOutputPrimary(display, root);
-    beginXErrorTrap(display);
+    XErrorTrap trap(display);
     for (int i = 0; i < resources->noutput; ++i) {
         XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
         if (output && output->connection == RR_Connected && output->crtc != None) {
@@ -60,7 +60,7 @@ std::vector<MonitorArea> randrOutputs(Display* display) {
             XRRFreeOutputInfo(output);
     }
     // A CRTC or output that went away between the calls is simply not listed.
-    endXErrorTrap(display);
+    trap.end();
     XRRFreeScreenResources(resources);
     return monitors;
 }

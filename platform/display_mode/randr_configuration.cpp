@@ -1,7 +1,7 @@
 #include "display_mode/randr_configuration.h"
 
 #include "display_mode/primary_monitor.h"
-#include "display_mode/x_error_trap.h"
+#include "x11/x_error_trap.h"
 
 #include <X11/extensions/Xrandr.h>
 
@@ -14,9 +14,9 @@ Window rootOf(Display* display) {
 }
 
 bool readCrtc(Display* display, XRRScreenResources* resources, RRCrtc crtc, CrtcSetting* setting) {
-    beginXErrorTrap(display);
+    XErrorTrap trap(display);
     XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, crtc);
-    const int error = endXErrorTrap(display);
+    const int error = trap.end();
     if (!info || error) {
         if (info)
             XRRFreeCrtcInfo(info);
@@ -45,9 +45,9 @@ ModeTiming timingOf(const XRRModeInfo& mode) {
 
 bool describeOutput(Display* display, XRRScreenResources* resources, RROutput output,
                     FullscreenOutput* found) {
-    beginXErrorTrap(display);
+    XErrorTrap trap(display);
     XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
-    const int error = endXErrorTrap(display);
+    const int error = trap.end();
     if (!info || error) {
         if (info)
             XRRFreeOutputInfo(info);
@@ -69,19 +69,19 @@ bool describeOutput(Display* display, XRRScreenResources* resources, RROutput ou
 }
 
 bool setScreenSize(Display* display, const ScreenSize& size) {
-    beginXErrorTrap(display);
+    XErrorTrap trap(display);
     XRRSetScreenSize(display, rootOf(display), size.width, size.height, std::max(size.widthMm, 1),
                      std::max(size.heightMm, 1));
-    return endXErrorTrap(display) == 0;
+    return trap.end() == 0;
 }
 
 bool setCrtc(Display* display, XRRScreenResources* resources, const CrtcSetting& setting) {
     std::vector<RROutput> outputs(setting.outputs.begin(), setting.outputs.end());
-    beginXErrorTrap(display);
+    XErrorTrap trap(display);
     const Status status = XRRSetCrtcConfig(
         display, resources, setting.crtc, CurrentTime, setting.x, setting.y, setting.mode,
         static_cast<Rotation>(setting.rotation), outputs.data(), static_cast<int>(outputs.size()));
-    const int error = endXErrorTrap(display);
+    const int error = trap.end();
     return status == RRSetConfigSuccess && error == 0;
 }
 
@@ -93,9 +93,9 @@ const XRRModeInfo* findMode(XRRScreenResources* resources, unsigned long id) {
 }
 
 std::string outputName(Display* display, XRRScreenResources* resources, unsigned long output) {
-    beginXErrorTrap(display);
+    XErrorTrap trap(display);
     XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
-    const int error = endXErrorTrap(display);
+    const int error = trap.end();
     std::string name = "output " + std::to_string(output);
     if (info && !error)
         name = info->name;
@@ -209,9 +209,9 @@ bool crtcSizeNow(Display* display, unsigned long crtc, int* width, int* height) 
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
     if (!resources)
         return false;
-    beginXErrorTrap(display);
+    XErrorTrap trap(display);
     XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, crtc);
-    const int error = endXErrorTrap(display);
+    const int error = trap.end();
     XRRFreeScreenResources(resources);
     const bool lit = info && !error && info->mode != None;
     if (lit) {
@@ -247,9 +247,9 @@ ApplyOutcome applyConfiguration(Display* display, const DisplayConfiguration& ta
             XRRFreeScreenResources(resources);
     }
     if (XRRGetOutputPrimary(display, rootOf(display)) != target.primary) {
-        beginXErrorTrap(display);
+        XErrorTrap trap(display);
         XRRSetOutputPrimary(display, rootOf(display), target.primary);
-        outcome.primaryRefused = endXErrorTrap(display) != 0;
+        outcome.primaryRefused = trap.end() != 0;
     }
     if ((roomy.width != target.screen.width || roomy.height != target.screen.height) &&
         !setScreenSize(display, target.screen))

@@ -3,6 +3,7 @@
 #include "window/window_lifecycle.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
+#include "x11/x_error_trap.h"
 
 #include <poll.h>
 
@@ -202,9 +203,10 @@ extern "C" BOOL WINAPI SetForegroundWindow(HWND window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(x, window->xwindow, &attributes) &&
         attributes.map_state == IsViewable) {
-        x11BeginErrorTrap();
+        // The window may be unmapped by now; then it just does not take the focus.
+        XErrorTrap trap(x);
         XSetInputFocus(x, window->xwindow, RevertToParent, CurrentTime);
-        x11EndErrorTrap();
+        trap.end();
     }
     XFlush(x);
     return TRUE;

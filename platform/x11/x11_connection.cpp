@@ -1,5 +1,7 @@
 #include "x11/x11_connection.h"
 
+#include "x11/x_error_trap.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,23 +11,6 @@ namespace {
 
 Display* display = nullptr;
 std::unordered_map<std::string, Atom> atoms;
-int trapDepth = 0;
-int trappedError = 0;
-
-int onXError(Display* x, XErrorEvent* error) {
-    if (trapDepth > 0) {
-        if (!trappedError)
-            trappedError = error->error_code;
-        return 0;
-    }
-    // Unexpected errors are reported but not fatal: Xlib's default would end the process.
-    char text[256];
-    XGetErrorText(x, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "intro: X error: %s (request %d.%d)\n", text, error->request_code,
-                 error->minor_code);
-    return 0;
-}
-
 int onXIOError(Display*) {
     std::fprintf(stderr, "intro: lost the connection to the X server\n");
     std::_Exit(1);
@@ -50,7 +35,7 @@ Display* x11Display() {
                      name ? name : "");
         std::exit(1);
     }
-    XSetErrorHandler(onXError);
+    installXErrorHandler();
     XSetIOErrorHandler(onXIOError);
     return display;
 }
@@ -70,18 +55,4 @@ Atom x11Atom(const char* name) {
     Atom atom = XInternAtom(x11Display(), name, False);
     atoms.emplace(name, atom);
     return atom;
-}
-
-void x11BeginErrorTrap() {
-    XSync(x11Display(), False);
-    if (trapDepth++ == 0)
-        trappedError = 0;
-}
-
-int x11EndErrorTrap() {
-    XSync(x11Display(), False);
-    int error = trappedError;
-    if (--trapDepth == 0)
-        trappedError = 0;
-    return error;
 }

@@ -12,8 +12,3 @@ Atom x11Atom(const char* name);
 
 // Reports a failure of the layer itself (one line on stderr) and exits with 1.
 [[noreturn]] void platformFatal(const char* what);
-
-// Collects X errors instead of ending the process, for calls that may be refused.
-void x11BeginErrorTrap();
-// Syncs with the server; the first error code seen since the trap began, or 0.
-int x11EndErrorTrap();
