@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev llvm clang-format
   libpng-dev libx11-dev libxrandr-dev libxft-dev libfontconfig-dev libxss-dev libxext-dev
-  libxfixes-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  libxfixes-dev libxres-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
   xvfb xdotool openbox xserver-xorg-core xserver-xorg-video-dummy
   weston xwayland sway grim x11-xserver-utils

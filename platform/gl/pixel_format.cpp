@@ -16,13 +16,15 @@ unsigned long visualOf(Window xwindow) {
 
 // GL draws into a child window of the config's visual when the window's own
 // visual differs (X fixes a window's visual when it is made, Windows later).
-Window makeGlChild(HWND window, GLXFBConfig config) {
+// Both the child and its colormap belong to the window's record.
+bool makeGlChild(HWND window, GLXFBConfig config) {
     Display* x = x11Display();
     XVisualInfo* visual = glXGetVisualFromFBConfig(x, config);
     if (!visual)
-        return 0;
+        return false;
+    window->glColormap = XCreateColormap(x, window->xwindow, visual->visual, AllocNone);
     XSetWindowAttributes attributes;
-    attributes.colormap = XCreateColormap(x, window->xwindow, visual->visual, AllocNone);
+    attributes.colormap = window->glColormap;
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.event_mask = eventMaskFor(EventReceiver::GlChild);
@@ -30,13 +32,14 @@ Window makeGlChild(HWND window, GLXFBConfig config) {
         std::max(1, static_cast<int>(window->client.right - window->client.left)));
     const unsigned height = static_cast<unsigned>(
         std::max(1, static_cast<int>(window->client.bottom - window->client.top)));
-    Window child = XCreateWindow(
+    window->glWindow = XCreateWindow(
         x, window->xwindow, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
         CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     XFree(visual);
+    registerXWindow(window->glWindow, window);
     if (window->visible)
-        XMapWindow(x, child);
-    return child;
+        XMapWindow(x, window->glWindow);
+    return true;
 }
 
 void describeInto(const FramebufferConfigRecord& record, PIXELFORMATDESCRIPTOR* out) {
@@ -88,10 +91,8 @@ extern "C" BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXEL
     HWND window = deviceContext->window;
     GLXFBConfig config = configs.handles[static_cast<size_t>(format - 1)];
     if (configs.records[static_cast<size_t>(format - 1)].visualId != visualOf(window->xwindow)) {
-        window->glWindow = makeGlChild(window, config);
-        if (!window->glWindow)
+        if (!makeGlChild(window, config))
             return FALSE;
-        registerXWindow(window->glWindow, window);
         deviceContext->drawable = window->glWindow;
     }
     deviceContext->pixelFormat = format;

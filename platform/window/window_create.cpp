@@ -1,5 +1,6 @@
 #include "display_mode/primary_monitor.h"
 #include "window/cursor.h"
+#include "window/device_context.h"
 #include "window/window_events.h"
 #include "window/system_metrics.h"
 #include "window/window_lifecycle.h"
@@ -44,6 +45,27 @@ Window createXWindow(HWND__& window) {
 }
 
 void destroyRecord(HWND window);
+
+// Frees what the record owns, in reverse order of creation: the device
+// context, the GL child and its colormap, then the X window itself (its
+// properties go with it).
+void releaseOwned(HWND window) {
+    Display* x = x11Display();
+    delete window->dc;
+    window->dc = nullptr;
+    if (window->glWindow) {
+        forgetXWindow(window->glWindow);
+        XDestroyWindow(x, window->glWindow);
+        window->glWindow = 0;
+    }
+    if (window->glColormap) {
+        XFreeColormap(x, window->glColormap);
+        window->glColormap = 0;
+    }
+    forgetXWindow(window->xwindow);
+    XDestroyWindow(x, window->xwindow);
+    window->xwindow = 0;
+}
 
 } // namespace
 
@@ -111,9 +133,7 @@ void destroyRecord(HWND window) {
     notifyDestroyed(window);
     if (GetFocus() == window)
         SetFocus(nullptr);
-    if (window->glWindow)
-        forgetXWindow(window->glWindow);
-    forgetXWindow(window->xwindow);
+    releaseOwned(window);
     delete window;
 }
 
@@ -122,10 +142,7 @@ void destroyRecord(HWND window) {
 extern "C" BOOL WINAPI DestroyWindow(HWND window) {
     if (!isLiveWindow(window) || window->destroying)
         return FALSE;
-    Window xwindow = window->xwindow;
     destroyRecord(window);
-    // One X request takes the X subwindows with it.
-    XDestroyWindow(x11Display(), xwindow);
     XFlush(x11Display());
     return TRUE;
 }

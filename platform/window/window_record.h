@@ -10,9 +10,14 @@
 
 struct WindowClassRecord;
 
+// A window's record owns everything made for it: its X window (and the
+// properties on it), the GL child window with its colormap, and its device
+// context. DestroyWindow is the one path that frees them, in reverse order of
+// creation.
 struct HWND__ {
-    Window xwindow = 0;  // the client area; 0 for the desktop
-    Window glWindow = 0; // a child with the GL visual, when it differs from ours
+    Window xwindow = 0;      // the client area; 0 for the desktop
+    Window glWindow = 0;     // a child with the GL visual, when it differs from ours
+    Colormap glColormap = 0; // the GL child's, made for its visual
     HWND parent = nullptr;
     std::vector<HWND> children;
     const WindowClassRecord* windowClass = nullptr;
@@ -26,7 +31,7 @@ struct HWND__ {
     bool visible = false;
     bool needsPaint = false;
     bool destroying = false;
-    HDC dc = nullptr;
+    HDC dc = nullptr; // made by the first GetDC
     // State of the window's own class (dialog, button), owned by that class.
     void* classData = nullptr;
 };

@@ -1,0 +1,159 @@
+// Windows, dialogs and message boxes made and destroyed over and over leave
+// nothing behind on the X server: the layer's own server-side resources, as
+// the X-Resource extension counts them, stay flat.
+#include <gtest/gtest.h>
+
+#include "layer_test_session.h"
+
+#include "messages/message_queue.h"
+#include "window/window_record.h"
+
+#include "resources/resource_ids.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using layer_test::probe;
+
+// The resource kinds a window, its GL child, a paint or a cursor can leave.
+const char* const countedKinds[] = {"WINDOW", "PIXMAP", "GC", "COLORMAP", "CURSOR"};
+
+// What the server holds for the client that made `ours`.
+std::map<std::string, int> clientResources(Window ours) {
+    Display* x = probe();
+    XSync(x, False);
+    int clientCount = 0;
+    XResClient* clients = nullptr;
+    std::map<std::string, int> counts;
+    if (!XResQueryClients(x, &clientCount, &clients))
+        return counts;
+    XID base = 0;
+    for (int i = 0; i < clientCount; ++i)
+        if ((ours & ~clients[i].resource_mask) == clients[i].resource_base)
+            base = clients[i].resource_base;
+    XFree(clients);
+    int typeCount = 0;
+    XResType* types = nullptr;
+    if (base && XResQueryClientResources(x, base, &typeCount, &types)) {
+        for (int i = 0; i < typeCount; ++i) {
+            char* name = XGetAtomName(x, types[i].resource_type);
+            counts[name] = static_cast<int>(types[i].count);
+            XFree(name);
+        }
+        XFree(types);
+    }
+    return counts;
+}
+
+LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK quietDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// A framed window with the class cursor, the program's icon and a GL pixel
+// format (a GL child with its colormap where the format's visual differs).
+void makeAndDestroyWindow() {
+    HWND window = CreateWindowExA(0, "ResourceTest", "Resources",
+                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10, 320,
+                                  240, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR wanted = {};
+    wanted.nSize = sizeof wanted;
+    wanted.nVersion = 1;
+    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    wanted.iPixelType = PFD_TYPE_RGBA;
+    wanted.cColorBits = 32;
+    wanted.cDepthBits = 24;
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &wanted), &wanted));
+    layer_test::pumpUntil(layer_test::allPainted);
+    EXPECT_TRUE(DestroyWindow(window));
+}
+
+void makeAndDestroyDialog() {
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_SETUP), nullptr,
+                                     quietDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    layer_test::pumpUntil(layer_test::allPainted);
+    EXPECT_TRUE(DestroyWindow(dialog));
+}
+
+// Closes each message box once it is on screen and painted.
+HWND answeredBox = nullptr;
+HWND shownBox() {
+    for (HWND top : topLevelWindows())
+        if (top->visible && top->windowClass && top->windowClass->name == "MessageBox")
+            return top;
+    return nullptr;
+}
+long untilBoxToAnswer() {
+    HWND box = shownBox();
+    return box && box != answeredBox ? 0 : -1;
+}
+void answerBox() {
+    HWND box = shownBox();
+    if (box && box != answeredBox && layer_test::allPainted()) {
+        answeredBox = box;
+        PostMessageA(box, WM_CLOSE, 0, 0);
+    }
+}
+
+void showAndAnswerMessageBox() {
+    EXPECT_EQ(MessageBoxA(nullptr, "A picture is missing.", "Intro", MB_OK | MB_ICONEXCLAMATION),
+              IDOK);
+    answeredBox = nullptr; // the next box may come at the same address
+}
+
+void oneRound() {
+    makeAndDestroyWindow();
+    makeAndDestroyDialog();
+    showAndAnswerMessageBox();
+    layer_test::pumpFor(std::chrono::milliseconds(50));
+}
+
+TEST(ServerResources, StayFlatOverWindowsDialogsAndMessageBoxes) {
+    ASSERT_TRUE(layer_test::startSession());
+    int event = 0, error = 0;
+    ASSERT_TRUE(XResQueryExtension(probe(), &event, &error)) << "the server has no X-Resource";
+
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = plainProc;
+    windowClass.lpszClassName = "ResourceTest";
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_APP));
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+    addQueueTimer({untilBoxToAnswer, answerBox});
+
+    // A window kept open names the layer's client; the first round fills the
+    // caches that live as long as the process (cursors, fonts).
+    HWND anchor = CreateWindowExA(0, "ResourceTest", "Anchor", WS_POPUP, 0, 0, 8, 8, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(anchor, nullptr);
+    oneRound();
+    const std::map<std::string, int> before = clientResources(anchor->xwindow);
+    ASSERT_GT(before.count("WINDOW"), 0u) << "the layer's client was not found";
+    for (int round = 0; round < 4; ++round)
+        oneRound();
+    const std::map<std::string, int> after = clientResources(anchor->xwindow);
+
+    for (const char* kind : countedKinds) {
+        const auto was = before.find(kind);
+        const auto is = after.find(kind);
+        EXPECT_EQ(is == after.end() ? 0 : is->second, was == before.end() ? 0 : was->second)
+            << kind;
+    }
+    DestroyWindow(anchor);
+}
+
+} // namespace
