@@ -54,8 +54,7 @@ bool insideClient(HWND window, LPARAM point) {
     // Coordinates are signed 16-bit words; outside the button they may be negative.
     const int x = static_cast<short>(LOWORD(point));
     const int y = static_cast<short>(HIWORD(point));
-    return x >= 0 && y >= 0 && x < window->client.right - window->client.left &&
-           y < window->client.bottom - window->client.top;
+    return x >= 0 && y >= 0 && x < clientWidth(*window) && y < clientHeight(*window);
 }
 
 // The state change of a click comes before the parent hears of it, as the

@@ -11,29 +11,6 @@
 
 namespace {
 
-int channelShift(unsigned long mask) {
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-int channelBits(unsigned long mask) {
-    int bits = 0;
-    for (mask >>= channelShift(mask); mask & 1; mask >>= 1)
-        ++bits;
-    return bits;
-}
-
-unsigned long scaleChannel(unsigned value, unsigned long mask) {
-    const int bits = channelBits(mask);
-    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                           : static_cast<unsigned long>(value) >> (8 - bits);
-    return (scaled << channelShift(mask)) & mask;
-}
-
 void line(Canvas& c, int x1, int y1, int x2, int y2, unsigned rgb) {
     XSetForeground(c.display, c.gc, pixelForRgb(rgb));
     XDrawLine(c.display, c.pixmap, c.gc, x1, y1, x2, y2);
@@ -59,19 +36,12 @@ XftColor textColour(Canvas& c, unsigned rgb) {
 
 } // namespace
 
-unsigned long pixelForRgb(unsigned rgb) {
-    const Visual* visual = DefaultVisual(x11Display(), x11Screen());
-    return scaleChannel((rgb >> 16) & 0xFF, visual->red_mask) |
-           scaleChannel((rgb >> 8) & 0xFF, visual->green_mask) |
-           scaleChannel(rgb & 0xFF, visual->blue_mask);
-}
-
 Canvas beginCanvas(HWND window) {
     Canvas c;
     c.display = x11Display();
     c.target = window->xwindow;
-    c.width = std::max(1, static_cast<int>(window->client.right - window->client.left));
-    c.height = std::max(1, static_cast<int>(window->client.bottom - window->client.top));
+    c.width = std::max(1, clientWidth(*window));
+    c.height = std::max(1, clientHeight(*window));
     const int screen = x11Screen();
     c.pixmap = XCreatePixmap(c.display, c.target, static_cast<unsigned>(c.width),
                              static_cast<unsigned>(c.height),

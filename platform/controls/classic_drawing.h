@@ -22,7 +22,6 @@ Canvas beginCanvas(HWND window);
 // Copies the canvas to its window and frees it.
 void endCanvas(Canvas& canvas);
 
-unsigned long pixelForRgb(unsigned rgb);
 void fillRect(Canvas& canvas, const RECT& rect, unsigned rgb);
 
 // The raised face of a push button (lit top-left, shaded bottom-right), or its

@@ -4,7 +4,7 @@
 #include "font/ansi_text.h"
 #include "font/font_object.h"
 #include "resources/resource_lookup.h"
-#include "window/system_metrics.h"
+#include "window/window_style.h"
 
 #include <cstdint>
 
@@ -28,7 +28,7 @@ HFONT makeDialogFont(const DialogTemplate& t, bool* owned) {
 // Template positions are those of the outer frame; the size is the client's.
 RECT outerRect(const DialogTemplate& t, DWORD style, DWORD exStyle, BaseUnits units) {
     const RECT client = dialogUnitsToPixels(units, t.x, t.y, t.cx, t.cy);
-    const FrameInsets insets = frameInsetsFor(style, exStyle);
+    const FrameInsets insets = windowStyleTraits(style, exStyle).insets;
     const int width = client.right - client.left + insets.left + insets.right;
     const int height = client.bottom - client.top + insets.top + insets.bottom;
     int x = client.left, y = client.top;

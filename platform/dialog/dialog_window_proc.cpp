@@ -1,19 +1,8 @@
 #include "controls/classic_colours.h"
-#include "controls/classic_drawing.h"
 #include "dialog/dialog_state.h"
 #include "x11/x11_connection.h"
 
 namespace {
-
-void paintBackground(HWND window) {
-    Display* x = x11Display();
-    GC gc = XCreateGC(x, window->xwindow, 0, nullptr);
-    XSetForeground(x, gc, pixelForRgb(classic::face));
-    XFillRectangle(x, window->xwindow, gc, 0, 0,
-                   static_cast<unsigned>(window->client.right - window->client.left),
-                   static_cast<unsigned>(window->client.bottom - window->client.top));
-    XFreeGC(x, gc);
-}
 
 bool isControlOf(HWND dialog, HWND window) {
     return window && window != dialog && isDescendant(dialog, window);
@@ -52,9 +41,6 @@ LRESULT defaultProcessing(HWND window, DialogState& state, UINT message, WPARAM 
         return 0;
     case WM_COMMAND:
         return 0;
-    case WM_ERASEBKGND:
-        paintBackground(window);
-        return 1;
     case WM_ACTIVATE:
         activate(window, state, wParam);
         return 0;
@@ -123,5 +109,7 @@ LRESULT CALLBACK dialogWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 void registerDialogClass() {
-    registerInternalClass(dialogClassName, dialogWindowProc, nullptr);
+    // The dialog face is the light grey stock brush; DefWindowProcA erases with it.
+    registerInternalClass(dialogClassName, dialogWindowProc,
+                          static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
 }

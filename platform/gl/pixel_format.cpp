@@ -28,10 +28,8 @@ bool makeGlChild(HWND window, GLXFBConfig config) {
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.event_mask = eventMaskFor(EventReceiver::GlChild);
-    const unsigned width = static_cast<unsigned>(
-        std::max(1, static_cast<int>(window->client.right - window->client.left)));
-    const unsigned height = static_cast<unsigned>(
-        std::max(1, static_cast<int>(window->client.bottom - window->client.top)));
+    const unsigned width = static_cast<unsigned>(std::max(1, clientWidth(*window)));
+    const unsigned height = static_cast<unsigned>(std::max(1, clientHeight(*window)));
     window->glWindow = XCreateWindow(
         x, window->xwindow, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
         CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);

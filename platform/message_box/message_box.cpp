@@ -1,7 +1,7 @@
 #include "controls/button_control.h"
 #include "font/font_object.h"
 #include "message_box/message_box_window.h"
-#include "window/system_metrics.h"
+#include "window/window_style.h"
 #include "x11/x11_connection.h"
 
 #include <X11/Xatom.h>
@@ -28,14 +28,14 @@ MessageSign signFor(UINT type) {
 // above everything (also a topmost presentation) by WS_EX_TOPMOST.
 void describeToWindowManager(HWND box, HWND owner) {
     Display* x = x11Display();
-    Atom dialogType = x11Atom("_NET_WM_WINDOW_TYPE_DIALOG");
-    XChangeProperty(x, box->xwindow, x11Atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+    Atom dialogType = x11().atoms.netWmWindowTypeDialog;
+    XChangeProperty(x, box->xwindow, x11().atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialogType), 1);
     HWND ownerTop = topLevelOf(owner);
     if (isLiveWindow(ownerTop) && ownerTop->xwindow) {
         XSetTransientForHint(x, box->xwindow, ownerTop->xwindow);
-        Atom modal = x11Atom("_NET_WM_STATE_MODAL");
-        XChangeProperty(x, box->xwindow, x11Atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
+        Atom modal = x11().atoms.netWmStateModal;
+        XChangeProperty(x, box->xwindow, x11().atoms.netWmState, XA_ATOM, 32, PropModeAppend,
                         reinterpret_cast<unsigned char*>(&modal), 1);
     }
 }
@@ -43,7 +43,7 @@ void describeToWindowManager(HWND box, HWND owner) {
 HWND createBox(HWND owner, const char* caption, MessageBoxState& state) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     const DWORD exStyle = WS_EX_TOPMOST | WS_EX_DLGMODALFRAME;
-    const FrameInsets insets = frameInsetsFor(style, exStyle);
+    const FrameInsets insets = windowStyleTraits(style, exStyle).insets;
     const int width = state.layout.clientWidth + insets.left + insets.right;
     const int height = state.layout.clientHeight + insets.top + insets.bottom;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;

@@ -11,15 +11,20 @@
 #include <deque>
 #include <vector>
 
-// One queue for the one thread. Posted messages come first and in order, then
-// the quit request, then what came from the X server, then paint requests.
 namespace {
 
-std::deque<MSG> posted;
-std::deque<MSG> input;
-bool quitRequested = false;
-int quitCode = 0;
-std::vector<QueueTimer> timers;
+// One queue for the one thread. Posted messages come first and in order, then
+// the quit request, then what came from the X server, then paint requests.
+struct MessageQueue {
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quitRequested = false;
+    int quitCode = 0;
+    std::vector<QueueTimer> timers;
+    bool hearsOfDestroyedWindows = false;
+};
+
+MessageQueue queue;
 
 DWORD messageTime() {
     return GetTickCount();
@@ -38,25 +43,26 @@ MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void purgeMessagesFor(HWND window) {
     auto forWindow = [window](const MSG& msg) { return msg.hwnd == window; };
-    posted.erase(std::remove_if(posted.begin(), posted.end(), forWindow), posted.end());
-    input.erase(std::remove_if(input.begin(), input.end(), forWindow), input.end());
+    queue.posted.erase(std::remove_if(queue.posted.begin(), queue.posted.end(), forWindow),
+                       queue.posted.end());
+    queue.input.erase(std::remove_if(queue.input.begin(), queue.input.end(), forWindow),
+                      queue.input.end());
 }
 
 // The queue holds window handles, so it drops a window's messages as the window goes.
-void push(std::deque<MSG>& queue, const MSG& msg) {
-    static bool listening = false;
-    if (!listening) {
-        listening = true;
+void push(std::deque<MSG>& messages, const MSG& msg) {
+    if (!queue.hearsOfDestroyedWindows) {
+        queue.hearsOfDestroyedWindows = true;
         WindowListener listener;
         listener.destroyed = purgeMessagesFor;
         addWindowListener(listener);
     }
-    queue.push_back(msg);
+    messages.push_back(msg);
 }
 
 // Input that came from the X server (keys, pointer, activation).
 void queueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    push(input, makeMessage(window, message, wParam, lParam));
+    push(queue.input, makeMessage(window, message, wParam, lParam));
 }
 
 bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -67,14 +73,14 @@ bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
     return msg.message >= filterMin && msg.message <= filterMax;
 }
 
-bool takeFrom(std::deque<MSG>& queue, MSG* out, HWND window, UINT filterMin, UINT filterMax,
+bool takeFrom(std::deque<MSG>& messages, MSG* out, HWND window, UINT filterMin, UINT filterMax,
               bool remove) {
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
+    for (auto it = messages.begin(); it != messages.end(); ++it) {
         if (!matches(*it, window, filterMin, filterMax))
             continue;
         *out = *it;
         if (remove)
-            queue.erase(it);
+            messages.erase(it);
         return true;
     }
     return false;
@@ -90,14 +96,14 @@ void drainXEvents() {
 }
 
 void runDueTimers() {
-    for (const QueueTimer& timer : timers)
+    for (const QueueTimer& timer : queue.timers)
         if (timer.millisecondsUntilDue() == 0)
             timer.run();
 }
 
 int waitTimeout() {
     long timeout = -1;
-    for (const QueueTimer& timer : timers) {
+    for (const QueueTimer& timer : queue.timers) {
         long due = timer.millisecondsUntilDue();
         if (due >= 0 && (timeout < 0 || due < timeout))
             timeout = due;
@@ -120,20 +126,20 @@ HWND windowNeedingPaint(HWND filter) {
 }
 
 bool peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
-    if (takeFrom(posted, msg, window, filterMin, filterMax, remove))
+    if (takeFrom(queue.posted, msg, window, filterMin, filterMax, remove))
         return true;
-    if (quitRequested &&
+    if (queue.quitRequested &&
         matches(makeMessage(nullptr, WM_QUIT, 0, 0), nullptr, filterMin, filterMax)) {
-        *msg = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0);
+        *msg = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
         if (remove)
-            quitRequested = false;
+            queue.quitRequested = false;
         return true;
     }
     runDueTimers();
     drainXEvents();
-    if (takeFrom(posted, msg, window, filterMin, filterMax, remove))
+    if (takeFrom(queue.posted, msg, window, filterMin, filterMax, remove))
         return true;
-    if (takeFrom(input, msg, window, filterMin, filterMax, remove))
+    if (takeFrom(queue.input, msg, window, filterMin, filterMax, remove))
         return true;
     // WM_PAINT stays due until the window is validated.
     if (matches(makeMessage(nullptr, WM_PAINT, 0, 0), nullptr, filterMin, filterMax)) {
@@ -148,7 +154,7 @@ bool peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
 } // namespace
 
 void addQueueTimer(QueueTimer timer) {
-    timers.push_back(timer);
+    queue.timers.push_back(timer);
 }
 
 extern "C" BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
@@ -176,13 +182,13 @@ extern "C" BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT f
 extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window && !isLiveWindow(window))
         return FALSE;
-    push(posted, makeMessage(window, message, wParam, lParam));
+    push(queue.posted, makeMessage(window, message, wParam, lParam));
     return TRUE;
 }
 
 extern "C" void WINAPI PostQuitMessage(int exitCode) {
-    quitRequested = true;
-    quitCode = exitCode;
+    queue.quitRequested = true;
+    queue.quitCode = exitCode;
 }
 
 extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,15 +6,8 @@
 
 namespace {
 
-int presence = -1;
-
 bool dpmsPresent() {
-    if (presence < 0) {
-        Display* x = x11Display();
-        int event = 0, error = 0;
-        presence = DPMSQueryExtension(x, &event, &error) && DPMSCapable(x) ? 1 : 0;
-    }
-    return presence == 1;
+    return x11().extensions.dpms;
 }
 
 MonitorLevel levelOf(CARD16 level) {

@@ -6,17 +6,12 @@
 
 namespace {
 
-int presence = -1; // unknown until asked once
 bool suspendedNow = false;
 
 } // namespace
 
 bool screenSaverExtensionPresent() {
-    if (presence < 0) {
-        int event = 0, error = 0;
-        presence = XScreenSaverQueryExtension(x11Display(), &event, &error) ? 1 : 0;
-    }
-    return presence == 1;
+    return x11().extensions.screenSaver;
 }
 
 ScreenSaverReading readScreenSaver() {

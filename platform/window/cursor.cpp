@@ -6,9 +6,17 @@
 #include <X11/cursorfont.h>
 
 namespace {
-int displayCounter = 0;
-Cursor blankCursor = 0;
 HICON__ arrowCursor = {XC_left_ptr, 0, 0, {}};
+
+// The pointer over our windows: ShowCursor's display counter, and the X
+// cursors made for it once (they live as long as the connection).
+struct PointerState {
+    int displayCounter = 0;
+    Cursor blank = 0;
+    Cursor fontCursors[XC_num_glyphs] = {};
+};
+
+PointerState pointer;
 
 Cursor makeBlankCursor() {
     Display* x = x11Display();
@@ -21,12 +29,12 @@ Cursor makeBlankCursor() {
 }
 
 Cursor fontCursor(int shape) {
-    static Cursor cursors[XC_num_glyphs] = {};
     if (shape < 0 || shape >= XC_num_glyphs)
         return 0;
-    if (!cursors[shape])
-        cursors[shape] = XCreateFontCursor(x11Display(), static_cast<unsigned>(shape));
-    return cursors[shape];
+    Cursor& cursor = pointer.fontCursors[shape];
+    if (!cursor)
+        cursor = XCreateFontCursor(x11Display(), static_cast<unsigned>(shape));
+    return cursor;
 }
 } // namespace
 
@@ -34,10 +42,10 @@ void applyWindowCursor(HWND window) {
     if (window->parent || !window->xwindow)
         return; // children show their top-level's pointer
     Display* x = x11Display();
-    if (displayCounter < 0) {
-        if (!blankCursor)
-            blankCursor = makeBlankCursor();
-        XDefineCursor(x, window->xwindow, blankCursor);
+    if (pointer.displayCounter < 0) {
+        if (!pointer.blank)
+            pointer.blank = makeBlankCursor();
+        XDefineCursor(x, window->xwindow, pointer.blank);
         return;
     }
     const HCURSOR cursor = window->windowClass ? window->windowClass->cursor : nullptr;
@@ -54,12 +62,12 @@ extern "C" HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
 }
 
 extern "C" int WINAPI ShowCursor(BOOL show) {
-    const bool wasHidden = displayCounter < 0;
-    displayCounter += show ? 1 : -1;
-    if (wasHidden != (displayCounter < 0)) {
+    const bool wasHidden = pointer.displayCounter < 0;
+    pointer.displayCounter += show ? 1 : -1;
+    if (wasHidden != (pointer.displayCounter < 0)) {
         for (HWND window : topLevelWindows())
             applyWindowCursor(window);
         XFlush(x11Display());
     }
-    return displayCounter;
+    return pointer.displayCounter;
 }

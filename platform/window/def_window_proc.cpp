@@ -1,5 +1,6 @@
+#include "window/gdi_object.h"
 #include "window/window_lifecycle.h"
-#include "window/window_manager_hints.h"
+#include "window/window_style.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
@@ -8,16 +9,16 @@
 
 namespace {
 
+// The one background fill: the class brush over the whole client area.
 void eraseBackground(HWND window) {
     const HBRUSH brush = window->windowClass ? window->windowClass->background : nullptr;
     if (!brush || !window->xwindow)
         return;
     Display* x = x11Display();
     GC gc = XCreateGC(x, window->xwindow, 0, nullptr);
-    XSetForeground(x, gc, brushColour(brush));
-    XFillRectangle(x, window->xwindow, gc, 0, 0,
-                   static_cast<unsigned>(window->client.right - window->client.left),
-                   static_cast<unsigned>(window->client.bottom - window->client.top));
+    XSetForeground(x, gc, pixelForRgb(static_cast<unsigned>(brushColour(brush))));
+    XFillRectangle(x, window->xwindow, gc, 0, 0, static_cast<unsigned>(clientWidth(*window)),
+                   static_cast<unsigned>(clientHeight(*window)));
     XFreeGC(x, gc);
 }
 

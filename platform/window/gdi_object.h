@@ -6,3 +6,7 @@ struct GdiObjectHeader {
     // Frees the object; null for stock objects, which are never freed.
     void (*destroy)(void* object);
 };
+
+struct HBRUSH__;
+// The colour (0xRRGGBB) a stock brush paints with; black for none.
+unsigned long brushColour(HBRUSH__* brush);

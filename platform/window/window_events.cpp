@@ -12,9 +12,14 @@
 
 namespace {
 
-std::bitset<256> keysDown;
-unsigned int lastKeyState = 0; // modifiers of the latest key press, for TranslateMessage
-bool autoRepeatDetectable = false;
+// What key translation remembers between events.
+struct KeyboardState {
+    std::bitset<256> down;             // by key code
+    unsigned int lastPressState = 0;   // modifiers of the latest press, for TranslateMessage
+    bool autoRepeatDetectable = false; // asked of the server once
+};
+
+KeyboardState keyboard;
 
 // Keys go to the window with the keyboard focus when it lies in the top-level
 // the event came to; otherwise to that top-level.
@@ -45,18 +50,18 @@ LPARAM pointParam(int x, int y) {
 }
 
 void translateKey(HWND window, XKeyEvent& key, bool press, InputSink sink) {
-    if (!autoRepeatDetectable) {
+    if (!keyboard.autoRepeatDetectable) {
         Bool supported = False;
         XkbSetDetectableAutoRepeat(x11Display(), True, &supported);
-        autoRepeatDetectable = true;
+        keyboard.autoRepeatDetectable = true;
     }
     const KeySym keysym = XLookupKeysym(&key, 0);
     const unsigned int virtualKey = virtualKeyFromKeysym(keysym);
     if (!virtualKey)
         return;
     const unsigned int code = key.keycode & 0xFF;
-    const bool wasDown = keysDown[code];
-    keysDown[code] = press;
+    const bool wasDown = keyboard.down[code];
+    keyboard.down[code] = press;
     const bool alt = (key.state & Mod1Mask) != 0 || (press && virtualKey == VK_MENU);
     // Repeat count 1, scan code, context (Alt), previous state, transition.
     DWORD flags = 1u | (code << 16);
@@ -70,7 +75,7 @@ void translateKey(HWND window, XKeyEvent& key, bool press, InputSink sink) {
     UINT message =
         press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     if (press)
-        lastKeyState = key.state;
+        keyboard.lastPressState = key.state;
     sink(keyTarget(window), message, virtualKey, static_cast<LPARAM>(flags));
 }
 
@@ -105,12 +110,12 @@ void translateFocus(HWND window, XFocusChangeEvent& focus, bool in, InputSink si
 }
 
 void translateClientMessage(HWND window, XClientMessageEvent& message) {
-    if (message.message_type != x11Atom("WM_PROTOCOLS"))
+    if (message.message_type != x11().atoms.wmProtocols)
         return;
     const Atom protocol = static_cast<Atom>(message.data.l[0]);
-    if (protocol == x11Atom("WM_DELETE_WINDOW")) {
+    if (protocol == x11().atoms.wmDeleteWindow) {
         PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else if (protocol == x11Atom("_NET_WM_PING")) {
+    } else if (protocol == x11().atoms.netWmPing) {
         XEvent reply;
         reply.xclient = message;
         reply.xclient.window = x11Root();
@@ -124,7 +129,7 @@ int characterForKeyMessage(unsigned int scanCode) {
     key.type = KeyPress;
     key.display = x11Display();
     key.keycode = scanCode;
-    key.state = lastKeyState;
+    key.state = keyboard.lastPressState;
     char text[8];
     KeySym keysym;
     const int length = XLookupString(&key, text, sizeof text, &keysym, nullptr);

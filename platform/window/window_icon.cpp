@@ -65,7 +65,7 @@ void setWindowIcon(Window xwindow, HICON icon) {
     cardinals.push_back(static_cast<unsigned long>(icon->width));
     cardinals.push_back(static_cast<unsigned long>(icon->height));
     cardinals.insert(cardinals.end(), icon->argb.begin(), icon->argb.end());
-    XChangeProperty(x11Display(), xwindow, x11Atom("_NET_WM_ICON"), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(cardinals.data()),
+    XChangeProperty(x11Display(), xwindow, x11().atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(cardinals.data()),
                     static_cast<int>(cardinals.size()));
 }

@@ -1,7 +1,12 @@
+// The Windows API of windows: making and destroying them, showing, moving,
+// focus and the device context.
+#include "display_mode/primary_monitor.h"
+#include "window/cursor.h"
 #include "window/device_context.h"
-#include "window/system_metrics.h"
+#include "window/window_events.h"
 #include "window/window_lifecycle.h"
 #include "window/window_record.h"
+#include "window/window_style.h"
 #include "x11/x11_connection.h"
 #include "x11/x_error_trap.h"
 
@@ -12,14 +17,148 @@
 
 namespace {
 
-HWND focusWindow = nullptr;
+// The desktop's stand-in (the parent of top-level windows) and the keyboard focus.
+struct Desktop {
+    HWND__ window;
+    HWND focus = nullptr;
+};
 
-int width(const RECT& r) {
-    return r.right - r.left;
+Desktop desktop;
+
+Window createXWindow(HWND__& window) {
+    Display* x = x11Display();
+    XSetWindowAttributes attributes;
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.event_mask =
+        eventMaskFor(window.parent ? EventReceiver::Child : EventReceiver::TopLevel);
+    attributes.bit_gravity = NorthWestGravity;
+    unsigned long mask = CWBackPixmap | CWBorderPixel | CWEventMask | CWBitGravity;
+    const int width = std::max(1, clientWidth(window));
+    const int height = std::max(1, clientHeight(window));
+    if (window.parent) {
+        return XCreateWindow(x, window.parent->xwindow, window.rect.left, window.rect.top,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                             CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
+    }
+    // Over a mode the server only emulates (Xwayland), the compositor scales an
+    // override-redirect window over the output; a managed one it would place as
+    // a window, or stretch to the native size.
+    if (isFullscreenPopup(window) && primaryModeIsEmulated()) {
+        attributes.override_redirect = True;
+        mask |= CWOverrideRedirect;
+    }
+    // Top-levels go where their outer frame was asked for; the window manager
+    // puts its frame there (north-west gravity).
+    return XCreateWindow(x, x11Root(), window.rect.left, window.rect.top,
+                         static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                         CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
 }
-int height(const RECT& r) {
-    return r.bottom - r.top;
+
+void destroyRecord(HWND window);
+
+// Frees what the record owns, in reverse order of creation: the device
+// context, the GL child and its colormap, then the X window itself (its
+// properties go with it).
+void releaseOwned(HWND window) {
+    Display* x = x11Display();
+    delete window->dc;
+    window->dc = nullptr;
+    if (window->glWindow) {
+        forgetXWindow(window->glWindow);
+        XDestroyWindow(x, window->glWindow);
+        window->glWindow = 0;
+    }
+    if (window->glColormap) {
+        XFreeColormap(x, window->glColormap);
+        window->glColormap = 0;
+    }
+    forgetXWindow(window->xwindow);
+    XDestroyWindow(x, window->xwindow);
+    window->xwindow = 0;
 }
+
+} // namespace
+
+extern "C" HWND WINAPI GetDesktopWindow(void) {
+    return &desktop.window;
+}
+
+extern "C" HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName,
+                                       DWORD style, int x, int y, int width, int height,
+                                       HWND parent, HMENU menu, HINSTANCE, LPVOID param) {
+    const WindowClassRecord* windowClass =
+        IS_INTRESOURCE(className) ? nullptr : findWindowClass(className);
+    if (!windowClass)
+        return nullptr;
+    if (parent == &desktop.window)
+        parent = nullptr;
+    if ((style & WS_CHILD) && !isLiveWindow(parent))
+        return nullptr;
+
+    HWND window = new HWND__;
+    window->windowClass = windowClass;
+    window->proc = windowClass->proc;
+    window->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+    window->exStyle = exStyle;
+    window->parent = (style & WS_CHILD) ? parent : nullptr;
+    window->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
+    window->text = windowName ? windowName : "";
+    placeWindowRects(*window, x, y, width, height);
+    window->xwindow = createXWindow(*window);
+    registerXWindow(window->xwindow, window);
+    if (window->parent) {
+        window->parent->children.push_back(window);
+    } else {
+        setWindowManagerHints(window);
+        applyWindowCursor(window);
+    }
+
+    // lParam carries the creation parameter itself; nothing in the layer needs more.
+    if (window->proc(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    if (style & WS_VISIBLE)
+        ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+namespace {
+
+void destroyRecord(HWND window) {
+    window->destroying = true;
+    if (!window->parent && window->visible)
+        notifyTopLevelGone(window);
+    window->proc(window, WM_DESTROY, 0, 0);
+    // Children go after their parent has heard WM_DESTROY, as on Windows.
+    std::vector<HWND> children = window->children;
+    for (HWND child : children)
+        if (isLiveWindow(child))
+            destroyRecord(child);
+    window->proc(window, WM_NCDESTROY, 0, 0);
+    if (window->parent) {
+        auto& siblings = window->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    }
+    notifyDestroyed(window);
+    if (GetFocus() == window)
+        SetFocus(nullptr);
+    releaseOwned(window);
+    delete window;
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI DestroyWindow(HWND window) {
+    if (!isLiveWindow(window) || window->destroying)
+        return FALSE;
+    destroyRecord(window);
+    XFlush(x11Display());
+    return TRUE;
+}
+
+namespace {
 
 // ShowWindow returns with the window on screen, as on Windows; a window
 // manager may take a moment to map it, so wait for that with a bound.
@@ -98,23 +237,11 @@ extern "C" BOOL WINAPI MoveWindow(HWND window, int x, int y, int w, int h, BOOL 
         return FALSE;
     placeWindowRects(*window, x, y, w, h);
     Display* display = x11Display();
-    const unsigned cw = static_cast<unsigned>(std::max(1, width(window->client)));
-    const unsigned ch = static_cast<unsigned>(std::max(1, height(window->client)));
-    if (!window->parent) {
-        // Tell the window manager the new place and size first: it keeps fixed sizes.
-        XSizeHints hints;
-        long supplied = 0;
-        if (!XGetWMNormalHints(display, window->xwindow, &hints, &supplied))
-            hints.flags = 0;
-        hints.flags |= USPosition | PPosition;
-        hints.x = x;
-        hints.y = y;
-        if (hints.flags & PMinSize) {
-            hints.min_width = hints.max_width = static_cast<int>(cw);
-            hints.min_height = hints.max_height = static_cast<int>(ch);
-        }
-        XSetWMNormalHints(display, window->xwindow, &hints);
-    }
+    const unsigned cw = static_cast<unsigned>(std::max(1, clientWidth(*window)));
+    const unsigned ch = static_cast<unsigned>(std::max(1, clientHeight(*window)));
+    // Tell the window manager the new place and size first: it keeps fixed sizes.
+    if (!window->parent)
+        setSizeHints(window);
     XMoveResizeWindow(display, window->xwindow, x, y, cw, ch);
     if (window->glWindow)
         XResizeWindow(display, window->glWindow, cw, ch);
@@ -134,7 +261,7 @@ extern "C" BOOL WINAPI GetWindowRect(HWND window, RECT* rect) {
 extern "C" BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
     if (!isLiveWindow(window) || !rect)
         return FALSE;
-    *rect = {0, 0, width(window->client), height(window->client)};
+    *rect = {0, 0, clientWidth(*window), clientHeight(*window)};
     return TRUE;
 }
 
@@ -168,7 +295,7 @@ extern "C" int WINAPI ReleaseDC(HWND, HDC) {
 }
 
 extern "C" HWND WINAPI GetFocus(void) {
-    return isLiveWindow(focusWindow) ? focusWindow : nullptr;
+    return isLiveWindow(desktop.focus) ? desktop.focus : nullptr;
 }
 
 extern "C" HWND WINAPI SetFocus(HWND window) {
@@ -177,10 +304,10 @@ extern "C" HWND WINAPI SetFocus(HWND window) {
         return nullptr;
     if (window == previous)
         return previous;
-    focusWindow = window;
+    desktop.focus = window;
     if (previous && !previous->destroying)
         previous->proc(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
-    if (window && focusWindow == window)
+    if (window && desktop.focus == window)
         window->proc(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     return previous;
 }
@@ -195,7 +322,7 @@ extern "C" BOOL WINAPI SetForegroundWindow(HWND window) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window->xwindow;
-    event.xclient.message_type = x11Atom("_NET_ACTIVE_WINDOW");
+    event.xclient.message_type = x11().atoms.netActiveWindow;
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1; // from an application
     event.xclient.data.l[1] = CurrentTime;

@@ -36,6 +36,14 @@ struct HWND__ {
     void* classData = nullptr;
 };
 
+// The client area's size; never negative.
+inline int clientWidth(const HWND__& window) {
+    return window.client.right - window.client.left;
+}
+inline int clientHeight(const HWND__& window) {
+    return window.client.bottom - window.client.top;
+}
+
 struct WindowClassRecord {
     std::string name;
     UINT style = 0;
@@ -59,5 +67,3 @@ const WindowClassRecord* findWindowClass(const char* name);
 // Registers a class of the layer's own (dialogs, buttons); a second call for
 // the same name does nothing.
 void registerInternalClass(const char* name, WNDPROC proc, HBRUSH background);
-
-unsigned long brushColour(HBRUSH brush);

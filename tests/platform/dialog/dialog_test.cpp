@@ -11,7 +11,7 @@
 #include "font/font_object.h"
 #include "resources/resource_ids.h"
 #include "resources/window_names.h"
-#include "window/system_metrics.h"
+#include "window/window_style.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
