@@ -1,9 +1,7 @@
 #include "controls/classic_drawing.h"
 
-#include "controls/classic_colours.h"
 #include "font/font_object.h"
 #include "font/ansi_text.h"
-#include "font/text_measure.h"
 #include "x11/x11_connection.h"
 
 #include <algorithm>

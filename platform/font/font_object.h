@@ -27,3 +27,6 @@ bool isLiveFont(HFONT font);
 HFONT defaultGuiFont();
 // `font` when it is live, else the default one: what a control actually draws with.
 HFONT usableFont(HFONT font);
+
+// The advance width in pixels of `text` (UTF-8) drawn in `font`.
+int textWidth(HFONT font, const std::string& text);

@@ -13,8 +13,13 @@ struct HGLRC__ {
 
 namespace {
 
-HGLRC currentContext = nullptr;
-HDC currentDeviceContext = nullptr;
+// What wglMakeCurrent made current.
+struct CurrentContext {
+    HGLRC context = nullptr;
+    HDC deviceContext = nullptr;
+};
+
+CurrentContext current;
 
 bool listNames(const char* extensions, const char* name) {
     if (!extensions)
@@ -41,14 +46,14 @@ bool glxOffersSwapControl() {
 
 // wglSwapIntervalEXT over whichever GLX swap control there is.
 BOOL WINAPI swapIntervalExt(int interval) {
-    if (!currentDeviceContext || interval < 0)
+    if (!current.deviceContext || interval < 0)
         return FALSE;
     Display* x = x11Display();
     if (hasGlxExtension("GLX_EXT_swap_control")) {
         auto set = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
         if (set) {
-            set(x, currentDeviceContext->drawable, interval);
+            set(x, current.deviceContext->drawable, interval);
             return TRUE;
         }
     }
@@ -78,9 +83,9 @@ extern "C" const GLubyte* __real_glGetString(GLenum name);
 
 extern "C" const GLubyte* __wrap_glGetString(GLenum name) {
     const GLubyte* answer = __real_glGetString(name);
-    if (name != GL_EXTENSIONS || !answer || !currentContext)
+    if (name != GL_EXTENSIONS || !answer || !current.context)
         return answer;
-    HGLRC context = currentContext;
+    HGLRC context = current.context;
     if (!context->extensionsMade) {
         context->extensions = reinterpret_cast<const char*>(answer);
         if (glxOffersSwapControl() &&
@@ -107,23 +112,23 @@ extern "C" BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
     Display* x = x11Display();
     if (!context) {
         glXMakeCurrent(x, None, nullptr);
-        currentContext = nullptr;
-        currentDeviceContext = nullptr;
+        current.context = nullptr;
+        current.deviceContext = nullptr;
         return TRUE;
     }
     if (!deviceContext || !deviceContext->config)
         return FALSE;
     if (!glXMakeCurrent(x, deviceContext->drawable, context->context))
         return FALSE;
-    currentContext = context;
-    currentDeviceContext = deviceContext;
+    current.context = context;
+    current.deviceContext = deviceContext;
     return TRUE;
 }
 
 extern "C" BOOL WINAPI wglDeleteContext(HGLRC context) {
     if (!context)
         return FALSE;
-    if (context == currentContext)
+    if (context == current.context)
         wglMakeCurrent(nullptr, nullptr);
     glXDestroyContext(x11Display(), context->context);
     delete context;
@@ -131,7 +136,7 @@ extern "C" BOOL WINAPI wglDeleteContext(HGLRC context) {
 }
 
 extern "C" PROC WINAPI wglGetProcAddress(LPCSTR name) {
-    if (!name || !currentContext)
+    if (!name || !current.context)
         return nullptr;
     if (std::strcmp(name, "wglSwapIntervalEXT") == 0)
         return reinterpret_cast<PROC>(reinterpret_cast<void (*)()>(swapIntervalExt));

@@ -10,8 +10,13 @@ namespace {
 // Long enough for a busy bus on a loaded machine, short enough not to stall frames.
 const int callTimeoutMs = 500;
 
-DBusConnection* connections[2] = {nullptr, nullptr};
-unsigned connectionNumbers[2] = {0, 0};
+// The session and the system bus, by indexOf.
+struct BusLinks {
+    DBusConnection* connections[2] = {nullptr, nullptr};
+    unsigned connectionNumbers[2] = {0, 0}; // connections made so far
+};
+
+BusLinks links;
 
 int indexOf(MessageBus bus) {
     return bus == MessageBus::Session ? 0 : 1;
@@ -104,7 +109,7 @@ DBusConnection* connect(const std::string& address) {
 } // namespace
 
 DBusConnection* existingBusConnection(MessageBus bus) {
-    DBusConnection*& connection = connections[indexOf(bus)];
+    DBusConnection*& connection = links.connections[indexOf(bus)];
     // Nothing reads the connection between calls: a bus that went away is
     // noticed by reading what is there, without waiting.
     if (connection && !dbus_connection_read_write(connection, 0))
@@ -115,17 +120,17 @@ DBusConnection* existingBusConnection(MessageBus bus) {
 }
 
 DBusConnection* busConnection(MessageBus bus) {
-    DBusConnection*& connection = connections[indexOf(bus)];
+    DBusConnection*& connection = links.connections[indexOf(bus)];
     if (!existingBusConnection(bus)) {
         connection = connect(bus == MessageBus::Session ? sessionBusAddress() : systemBusAddress());
         if (connection)
-            ++connectionNumbers[indexOf(bus)];
+            ++links.connectionNumbers[indexOf(bus)];
     }
     return connection;
 }
 
 unsigned busConnectionNumber(MessageBus bus) {
-    return connectionNumbers[indexOf(bus)];
+    return links.connectionNumbers[indexOf(bus)];
 }
 
 DBusMessage* callWithShortTimeout(DBusConnection* connection, DBusMessage* call,
@@ -164,6 +169,6 @@ void sendWithoutReply(DBusConnection* connection, DBusMessage* message) {
 }
 
 void closeBusConnections() {
-    for (DBusConnection*& connection : connections)
+    for (DBusConnection*& connection : links.connections)
         dropConnection(connection);
 }

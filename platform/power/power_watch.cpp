@@ -8,12 +8,9 @@
 #include "messages/message_queue.h"
 #include "power/bus_link.h"
 #include "power/idle_questions.h"
-#include "power/session_inhibit.h"
-#include "power/sleep_lock.h"
-#include "power/window_questions.h"
-#include "power/x_dpms.h"
-#include "power/x_screen_saver.h"
-#include "process/exit_hooks.h"
+#include "power/inhibitions.h"
+#include "power/x_idle.h"
+#include "process/module.h"
 #include "window/window_lifecycle.h"
 #include "window/window_record.h"
 
@@ -23,6 +20,51 @@
 #include <vector>
 
 namespace {
+
+// The questions Windows puts to a window before it starts the screen saver or
+// suspends, put by the layer where nothing asks on Linux. A procedure that
+// returns without passing SC_SCREENSAVE to DefWindowProcA has refused it.
+
+struct Question {
+    bool onlyLearning;
+    bool reachedDefaultHandling;
+};
+
+// The innermost question being asked; a procedure may show windows (and so
+// be asked again) while it answers.
+Question* current = nullptr;
+
+bool refusedScreenSave(HWND window, bool onlyLearning) {
+    Question question = {onlyLearning, false};
+    Question* outer = current;
+    current = &question;
+    SendMessageA(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    current = outer;
+    return !question.reachedDefaultHandling;
+}
+
+bool screenSaveRefusedAtShow(HWND window) {
+    return refusedScreenSave(window, true);
+}
+
+bool screenSaveRefusedAtTimeout(HWND window) {
+    return refusedScreenSave(window, false);
+}
+
+bool suspendRefused(HWND window) {
+    return SendMessageA(window, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0) == BROADCAST_QUERY_DENY;
+}
+
+void screenSaverRequestedByDefaultHandling() {
+    if (current) {
+        current->reachedDefaultHandling = true;
+        if (current->onlyLearning)
+            return;
+    }
+    activateScreenSaverNow();
+}
+
+// The watch itself.
 
 const char inhibitReason[] = "Presentation running";
 // Idle readings cost a round trip: at most one per this many milliseconds,
@@ -37,14 +79,18 @@ struct WatchedWindow {
     int sleepLock = -1;
 };
 
-std::vector<WatchedWindow> watched; // in the order shown; the last one is active
-SessionInhibition sessionInhibition;
-HWND inhibitionOwner = nullptr;
-IdlePeriod idlePeriod;
-long nextCheckMs = 0;
-int busy = 0; // while a window answers, the queue's timer must not ask again
-bool timerAdded = false;
-bool exitHookAdded = false;
+struct PowerWatch {
+    std::vector<WatchedWindow> watched; // in the order shown; the last one is active
+    SessionInhibition sessionInhibition;
+    HWND inhibitionOwner = nullptr;
+    IdlePeriod idlePeriod;
+    long nextCheckMs = 0;
+    int busy = 0; // while a window answers, the queue's timer must not ask again
+    bool timerAdded = false;
+    bool exitHookAdded = false;
+};
+
+PowerWatch watch;
 
 long nowMs() {
     using namespace std::chrono;
@@ -53,7 +99,7 @@ long nowMs() {
 }
 
 WatchedWindow* findWatched(HWND window) {
-    for (WatchedWindow& record : watched)
+    for (WatchedWindow& record : watch.watched)
         if (record.window == window)
             return &record;
     return nullptr;
@@ -61,7 +107,7 @@ WatchedWindow* findWatched(HWND window) {
 
 // The most recently shown of our windows that is still on screen.
 HWND activeWindow() {
-    for (auto it = watched.rbegin(); it != watched.rend(); ++it)
+    for (auto it = watch.watched.rbegin(); it != watch.watched.rend(); ++it)
         if (isLiveWindow(it->window) && it->window->visible)
             return it->window;
     return nullptr;
@@ -73,13 +119,14 @@ void updateSessionInhibition() {
     const HWND active = activeWindow();
     const WatchedWindow* record = active ? findWatched(active) : nullptr;
     const HWND wanted = record && record->refusedScreenSave ? active : nullptr;
-    if (sessionInhibition.held && inhibitionOwner != wanted) {
-        releaseSessionScreenSaver(sessionInhibition);
-        inhibitionOwner = nullptr;
+    if (watch.sessionInhibition.held && watch.inhibitionOwner != wanted) {
+        releaseSessionScreenSaver(watch.sessionInhibition);
+        watch.inhibitionOwner = nullptr;
     }
-    if (wanted && !sessionInhibition.held) {
-        sessionInhibition = inhibitSessionScreenSaver(record->className.c_str(), inhibitReason);
-        inhibitionOwner = sessionInhibition.held ? wanted : nullptr;
+    if (wanted && !watch.sessionInhibition.held) {
+        watch.sessionInhibition =
+            inhibitSessionScreenSaver(record->className.c_str(), inhibitReason);
+        watch.inhibitionOwner = watch.sessionInhibition.held ? wanted : nullptr;
     }
 }
 
@@ -101,7 +148,7 @@ void askMonitorPower(HWND window, IdleQuestion question) {
 }
 
 void checkIdleTime() {
-    nextCheckMs = nowMs() + checkIntervalMs;
+    watch.nextCheckMs = nowMs() + checkIntervalMs;
     if (!activeWindow())
         return;
     const long readAt = nowMs();
@@ -112,8 +159,8 @@ void checkIdleTime() {
     const IdleThresholds thresholds =
         idleThresholds(saver.timeout, dpms.present && dpms.enabled, dpms.standbyTimeout,
                        dpms.suspendTimeout, dpms.offTimeout);
-    noteIdleTime(idlePeriod, readAt, saver.idleMs);
-    for (IdleQuestion question : takeDueQuestions(idlePeriod, thresholds, saver.idleMs)) {
+    noteIdleTime(watch.idlePeriod, readAt, saver.idleMs);
+    for (IdleQuestion question : takeDueQuestions(watch.idlePeriod, thresholds, saver.idleMs)) {
         const HWND window = activeWindow();
         if (!window)
             break;
@@ -122,47 +169,48 @@ void checkIdleTime() {
         else
             askMonitorPower(window, question);
     }
-    const long untilNext = millisecondsUntilNextQuestion(idlePeriod, thresholds, saver.idleMs);
+    const long untilNext =
+        millisecondsUntilNextQuestion(watch.idlePeriod, thresholds, saver.idleMs);
     const long delay = untilNext < 0 ? checkIntervalMs
                                      : std::clamp(untilNext, shortestCheckDelayMs, checkIntervalMs);
-    nextCheckMs = nowMs() + delay;
+    watch.nextCheckMs = nowMs() + delay;
 }
 
 long millisecondsUntilCheck() {
-    if (busy > 0 || watched.empty() || !screenSaverExtensionPresent())
+    if (watch.busy > 0 || watch.watched.empty() || !screenSaverExtensionPresent())
         return -1;
-    return std::max(0L, nextCheckMs - nowMs());
+    return std::max(0L, watch.nextCheckMs - nowMs());
 }
 
 void runCheck() {
-    ++busy;
+    ++watch.busy;
     checkIdleTime();
-    --busy;
+    --watch.busy;
 }
 
 // Undoes what the layer changed on the desktop; a second run finds nothing to do.
 void restoreDesktop() {
-    ++busy;
-    for (WatchedWindow& record : watched)
+    ++watch.busy;
+    for (WatchedWindow& record : watch.watched)
         releaseSleepLock(record.sleepLock);
-    watched.clear();
-    releaseSessionScreenSaver(sessionInhibition);
-    inhibitionOwner = nullptr;
+    watch.watched.clear();
+    releaseSessionScreenSaver(watch.sessionInhibition);
+    watch.inhibitionOwner = nullptr;
     setScreenSaverSuspended(false);
     closeBusConnections();
-    idlePeriod = IdlePeriod();
-    exitHookAdded = false;
-    --busy;
+    watch.idlePeriod = IdlePeriod();
+    watch.exitHookAdded = false;
+    --watch.busy;
 }
 
 void startWatching() {
-    if (!timerAdded) {
+    if (!watch.timerAdded) {
         addQueueTimer({millisecondsUntilCheck, runCheck});
-        timerAdded = true;
+        watch.timerAdded = true;
     }
-    if (!exitHookAdded) {
+    if (!watch.exitHookAdded) {
         addExitHook(restoreDesktop);
-        exitHookAdded = true;
+        watch.exitHookAdded = true;
     }
 }
 
@@ -173,13 +221,13 @@ void topLevelWindowShown(HWND window) {
     WatchedWindow record;
     record.window = window;
     record.className = window->windowClass ? window->windowClass->name : std::string();
-    watched.push_back(record);
+    watch.watched.push_back(record);
     setScreenSaverSuspended(true);
 
-    ++busy;
+    ++watch.busy;
     const bool refusedScreenSave = screenSaveRefusedAtShow(window);
     const bool refusedSuspend = findWatched(window) && suspendRefused(window);
-    --busy;
+    --watch.busy;
     WatchedWindow* shown = findWatched(window);
     if (!shown)
         return; // gone while answering
@@ -187,25 +235,25 @@ void topLevelWindowShown(HWND window) {
     if (refusedSuspend)
         shown->sleepLock = takeSleepLock(shown->className.c_str(), inhibitReason);
     updateSessionInhibition();
-    nextCheckMs = nowMs();
+    watch.nextCheckMs = nowMs();
 }
 
 void topLevelWindowGone(HWND window) {
-    auto it = std::find_if(watched.begin(), watched.end(), [window](const WatchedWindow& record) {
-        return record.window == window;
-    });
-    if (it == watched.end())
+    auto it =
+        std::find_if(watch.watched.begin(), watch.watched.end(),
+                     [window](const WatchedWindow& record) { return record.window == window; });
+    if (it == watch.watched.end())
         return;
     releaseSleepLock(it->sleepLock);
-    watched.erase(it);
-    if (inhibitionOwner == window) {
-        releaseSessionScreenSaver(sessionInhibition);
-        inhibitionOwner = nullptr;
+    watch.watched.erase(it);
+    if (watch.inhibitionOwner == window) {
+        releaseSessionScreenSaver(watch.sessionInhibition);
+        watch.inhibitionOwner = nullptr;
     }
     updateSessionInhibition();
-    if (watched.empty()) {
+    if (watch.watched.empty()) {
         setScreenSaverSuspended(false);
-        idlePeriod = IdlePeriod();
+        watch.idlePeriod = IdlePeriod();
     }
 }
 

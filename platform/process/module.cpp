@@ -1,4 +1,4 @@
-#include "process/exit_hooks.h"
+#include "process/module.h"
 
 #include <windows.h>
 

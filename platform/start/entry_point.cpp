@@ -1,7 +1,7 @@
 // The process entry on Linux: hands over to the program's WinMain, as the
 // Windows loader does.
 #include "display_mode/display_mode_guard.h"
-#include "process/exit_hooks.h"
+#include "process/module.h"
 #include "start/layer_start.h"
 
 #include <windows.h>

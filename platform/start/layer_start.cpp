@@ -1,8 +1,8 @@
 #include "start/layer_start.h"
 
 #include "controls/button_control.h"
-#include "dialog/dialog_state.h"
-#include "message_box/message_box_window.h"
+#include "dialog/dialog.h"
+#include "message_box/message_box.h"
 #include "power/power_watch.h"
 
 // Every registration between the layer's concerns happens here, so this is the

@@ -4,7 +4,7 @@
 
 #include "layer_test_session.h"
 
-#include "controls/classic_colours.h"
+#include "controls/classic_drawing.h"
 #include "window/window_record.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "layer_test_session.h"
 
-#include "controls/classic_colours.h"
-#include "dialog/dialog_create.h"
+#include "controls/classic_drawing.h"
+#include "dialog/dialog.h"
 #include "font/font_object.h"
 #include "resources/resource_ids.h"
 #include "resources/window_names.h"

@@ -7,7 +7,7 @@
 #include "layer_test_session.h"
 
 #include "child_process.h"
-#include "controls/classic_colours.h"
+#include "controls/classic_drawing.h"
 #include "window/window_record.h"
 
 #include <X11/Xatom.h>

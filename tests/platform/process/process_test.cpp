@@ -1,6 +1,6 @@
 // The process concern in the test process: rand and srand as the Windows C
 // runtime has them, the one module handle, and the exit hooks' order.
-#include "process/exit_hooks.h"
+#include "process/module.h"
 
 #include <windows.h>
 

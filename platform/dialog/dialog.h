@@ -1,9 +1,14 @@
-// What a dialog made by CreateDialogParamA keeps (its HWND__::classData).
+// Dialogs made by CreateDialogParamA: their window class, the state each
+// keeps (its HWND__::classData), and creation from a template.
 #pragma once
 
 #include "dialog/dialog_units.h"
+#include "resources/dialog_template.h"
 #include "window/window_record.h"
 
+#include <windows.h>
+
+// What a dialog keeps.
 struct DialogState {
     DLGPROC proc = nullptr;
     HFONT font = nullptr;  // the dialog font, given to every control
@@ -27,3 +32,7 @@ void registerDialogClass();
 DialogState* dialogStateOf(HWND window);
 // The first visible, enabled control with WS_TABSTOP, in creation order.
 HWND firstTabStop(HWND dialog);
+
+// What CreateDialogParamA does once it has the template.
+HWND createDialogFromTemplate(HINSTANCE module, const DialogTemplate& dialogTemplate, HWND parent,
+                              DLGPROC proc, LPARAM param);

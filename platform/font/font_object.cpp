@@ -122,3 +122,13 @@ extern "C" HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD
     liveFonts().insert(font);
     return font;
 }
+
+int textWidth(HFONT font, const std::string& text) {
+    font = usableFont(font);
+    if (!font || text.empty())
+        return 0;
+    XGlyphInfo extents;
+    XftTextExtentsUtf8(x11Display(), font->face, reinterpret_cast<const FcChar8*>(text.data()),
+                       static_cast<int>(text.size()), &extents);
+    return extents.xOff;
+}

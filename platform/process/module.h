@@ -1,0 +1,6 @@
+// The one module of the process, and the work the layer must do when the
+// process ends through ExitProcess or main's return.
+#pragma once
+
+void addExitHook(void (*hook)());
+void runExitHooks();
