@@ -10,7 +10,7 @@
 #include <windows.h>
 
 struct HBITMAP__ {
-    GdiObjectHeader header; // first, so DeleteObject can free it
+    layer::GdiObjectHeader header; // first, so DeleteObject can free it
     DecodedBitmap image;
 };
 

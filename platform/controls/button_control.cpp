@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace layer {
+
 namespace {
 
 // What a button keeps between messages (its HWND__::classData).
@@ -343,3 +345,5 @@ LRESULT CALLBACK buttonWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 void registerButtonClass() {
     registerInternalClass(buttonClassName, buttonWindowProc, nullptr);
 }
+
+} // namespace layer

@@ -4,9 +4,13 @@
 
 #include "window/window_record.h"
 
+namespace layer {
+
 constexpr char buttonClassName[] = "BUTTON";
 
 LRESULT CALLBACK buttonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool isButton(HWND window);
 // The predefined BUTTON class, there from the layer's start as on Windows.
 void registerButtonClass();
+
+} // namespace layer

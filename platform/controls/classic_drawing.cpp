@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace layer {
+
 namespace {
 
 void line(Canvas& c, int x1, int y1, int x2, int y2, unsigned rgb) {
@@ -270,3 +272,5 @@ RECT drawTextLine(Canvas& c, HFONT font, const std::string& text, const RECT& r,
     drawTextAt(c, font, text, x, top, rgb);
     return {x, top, x + extent.width, top + extent.height};
 }
+
+} // namespace layer

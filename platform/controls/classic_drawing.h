@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace layer {
+
 // The classic grey scheme that dialogs, buttons and message boxes share.
 namespace classic {
 constexpr unsigned face = 0xC0C0C0;       // dialog and button face (COLOR_BTNFACE)
@@ -71,3 +73,5 @@ struct TextExtent {
 // The space one line of ANSI text takes in `font` (mnemonic markers removed
 // unless `mnemonics` is false).
 TextExtent measureTextLine(HFONT font, const std::string& text, bool mnemonics = true);
+
+} // namespace layer

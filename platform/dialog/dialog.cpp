@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace layer {
+
 namespace {
 
 HFONT makeDialogFont(const DialogTemplate& t, bool* owned) {
@@ -260,3 +262,5 @@ extern "C" BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
     ShowWindow(dialog, SW_HIDE);
     return TRUE;
 }
+
+} // namespace layer

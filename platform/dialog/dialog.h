@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+namespace layer {
+
 // What a dialog keeps.
 struct DialogState {
     DLGPROC proc = nullptr;
@@ -36,3 +38,5 @@ HWND firstTabStop(HWND dialog);
 // What CreateDialogParamA does once it has the template.
 HWND createDialogFromTemplate(HINSTANCE module, const DialogTemplate& dialogTemplate, HWND parent,
                               DLGPROC proc, LPARAM param);
+
+} // namespace layer

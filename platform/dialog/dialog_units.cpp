@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace layer {
+
 int mulDiv(int number, int numerator, int denominator) {
     if (denominator == 0)
         return -1;
@@ -31,3 +33,5 @@ RECT dialogUnitsToPixels(BaseUnits units, int x, int y, int cx, int cy) {
 int pointsToFontHeight(int points) {
     return -mulDiv(points, 96, 72);
 }
+
+} // namespace layer

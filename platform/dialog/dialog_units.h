@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace layer {
+
 struct BaseUnits {
     int x = 0, y = 0;
 };
@@ -15,3 +17,5 @@ BaseUnits dialogBaseUnits(HFONT font);
 RECT dialogUnitsToPixels(BaseUnits units, int x, int y, int cx, int cy);
 // The character height in pixels of a font of `points` at 96 dots per inch.
 int pointsToFontHeight(int points);
+
+} // namespace layer

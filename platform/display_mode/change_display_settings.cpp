@@ -31,7 +31,7 @@ bool fullySet(const ApplyOutcome& outcome) {
 }
 
 LONG changeMode(const DEVMODEA& mode) {
-    Display* display = x11Display();
+    Display* display = layer::x11Display();
     if ((mode.dmFields & DM_BITSPERPEL) &&
         !bitsPerPixelFits(mode.dmBitsPerPel, DefaultDepth(display, DefaultScreen(display))))
         return DISP_CHANGE_BADMODE;
@@ -105,7 +105,7 @@ LONG changeMode(const DEVMODEA& mode) {
 LONG restoreMode() {
     if (!haveSaved)
         return DISP_CHANGE_SUCCESSFUL;
-    Display* display = x11Display();
+    Display* display = layer::x11Display();
     noteEmulatedPrimaryMode(0, 0);
     if (configurationIsCurrent(display, saved)) {
         haveSaved = false;

@@ -21,7 +21,7 @@ void randrVersion(Display* display, int* major, int* minor) {
 std::vector<MonitorArea> randrMonitors(Display* display) {
     std::vector<MonitorArea> monitors;
     int count = 0;
-    XErrorTrap trap(display);
+    layer::XErrorTrap trap(display);
     XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
     const int error = trap.end();
     for (int i = 0; info && !error && i < count; ++i) {
@@ -44,7 +44,7 @@ std::vector<MonitorArea> randrOutputs(Display* display) {
     if (!resources)
         return monitors;
     const RROutput primary = XRRGetOutputPrimary(display, root);
-    XErrorTrap trap(display);
+    layer::XErrorTrap trap(display);
     for (int i = 0; i < resources->noutput; ++i) {
         XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
         if (output && output->connection == RR_Connected && output->crtc != None) {

@@ -14,7 +14,7 @@ Window rootOf(Display* display) {
 }
 
 bool readCrtc(Display* display, XRRScreenResources* resources, RRCrtc crtc, CrtcSetting* setting) {
-    XErrorTrap trap(display);
+    layer::XErrorTrap trap(display);
     XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, crtc);
     const int error = trap.end();
     if (!info || error) {
@@ -45,7 +45,7 @@ ModeTiming timingOf(const XRRModeInfo& mode) {
 
 bool describeOutput(Display* display, XRRScreenResources* resources, RROutput output,
                     FullscreenOutput* found) {
-    XErrorTrap trap(display);
+    layer::XErrorTrap trap(display);
     XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
     const int error = trap.end();
     if (!info || error) {
@@ -69,7 +69,7 @@ bool describeOutput(Display* display, XRRScreenResources* resources, RROutput ou
 }
 
 bool setScreenSize(Display* display, const ScreenSize& size) {
-    XErrorTrap trap(display);
+    layer::XErrorTrap trap(display);
     XRRSetScreenSize(display, rootOf(display), size.width, size.height, std::max(size.widthMm, 1),
                      std::max(size.heightMm, 1));
     return trap.end() == 0;
@@ -77,7 +77,7 @@ bool setScreenSize(Display* display, const ScreenSize& size) {
 
 bool setCrtc(Display* display, XRRScreenResources* resources, const CrtcSetting& setting) {
     std::vector<RROutput> outputs(setting.outputs.begin(), setting.outputs.end());
-    XErrorTrap trap(display);
+    layer::XErrorTrap trap(display);
     const Status status = XRRSetCrtcConfig(
         display, resources, setting.crtc, CurrentTime, setting.x, setting.y, setting.mode,
         static_cast<Rotation>(setting.rotation), outputs.data(), static_cast<int>(outputs.size()));
@@ -93,7 +93,7 @@ const XRRModeInfo* findMode(XRRScreenResources* resources, unsigned long id) {
 }
 
 std::string outputName(Display* display, XRRScreenResources* resources, unsigned long output) {
-    XErrorTrap trap(display);
+    layer::XErrorTrap trap(display);
     XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
     const int error = trap.end();
     std::string name = "output " + std::to_string(output);
@@ -209,7 +209,7 @@ bool crtcSizeNow(Display* display, unsigned long crtc, int* width, int* height) 
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
     if (!resources)
         return false;
-    XErrorTrap trap(display);
+    layer::XErrorTrap trap(display);
     XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, crtc);
     const int error = trap.end();
     XRRFreeScreenResources(resources);
@@ -247,7 +247,7 @@ ApplyOutcome applyConfiguration(Display* display, const DisplayConfiguration& ta
             XRRFreeScreenResources(resources);
     }
     if (XRRGetOutputPrimary(display, rootOf(display)) != target.primary) {
-        XErrorTrap trap(display);
+        layer::XErrorTrap trap(display);
         XRRSetOutputPrimary(display, rootOf(display), target.primary);
         outcome.primaryRefused = trap.end() != 0;
     }

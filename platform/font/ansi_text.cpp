@@ -1,5 +1,7 @@
 #include "font/ansi_text.h"
 
+namespace layer {
+
 std::string ansiToUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -49,3 +51,5 @@ std::string utf8ToAnsi(const std::string& text) {
     }
     return out;
 }
+
+} // namespace layer

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace layer {
+
 std::string ansiToUtf8(const std::string& text);
 // Characters beyond Latin-1 become '?', as a code page conversion would do.
 std::string utf8ToAnsi(const std::string& text);
+
+} // namespace layer

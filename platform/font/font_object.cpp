@@ -7,6 +7,8 @@
 #include <cmath>
 #include <unordered_set>
 
+namespace layer {
+
 namespace {
 
 // Never destroyed: fonts not deleted stay the layer's until the process ends
@@ -132,3 +134,5 @@ int textWidth(HFONT font, const std::string& text) {
                        static_cast<int>(text.size()), &extents);
     return extents.xOff;
 }
+
+} // namespace layer

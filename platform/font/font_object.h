@@ -10,7 +10,7 @@
 #include <string>
 
 struct HFONT__ {
-    GdiObjectHeader header;
+    layer::GdiObjectHeader header;
     XftFont* face = nullptr;
     int ascent = 0;
     int descent = 0;
@@ -21,6 +21,8 @@ struct HFONT__ {
     std::string family; // the family fontconfig chose
 };
 
+namespace layer {
+
 // False for null, deleted and foreign handles.
 bool isLiveFont(HFONT font);
 // The font of controls that were given none, made on first use and never deleted.
@@ -30,3 +32,5 @@ HFONT usableFont(HFONT font);
 
 // The advance width in pixels of `text` (UTF-8) drawn in `font`.
 int textWidth(HFONT font, const std::string& text);
+
+} // namespace layer

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace layer {
+
 namespace {
 
 int attribute(Display* x, GLXFBConfig config, int name) {
@@ -168,3 +170,5 @@ extern "C" int WINAPI DescribePixelFormat(HDC, int format, UINT size,
         describeInto(configs.records[static_cast<size_t>(format - 1)], description);
     return count;
 }
+
+} // namespace layer

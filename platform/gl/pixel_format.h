@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace layer {
+
 struct FramebufferConfigs {
     std::vector<GLXFBConfig> handles;
     std::vector<FramebufferConfigRecord> records;
@@ -15,3 +17,5 @@ struct FramebufferConfigs {
 
 // Ends the process with a clear message when the server offers no GLX.
 const FramebufferConfigs& framebufferConfigs();
+
+} // namespace layer

@@ -11,6 +11,8 @@ struct HGLRC__ {
     bool extensionsMade = false;
 };
 
+namespace layer {
+
 namespace {
 
 // What wglMakeCurrent made current.
@@ -149,3 +151,5 @@ extern "C" BOOL WINAPI SwapBuffers(HDC deviceContext) {
     glXSwapBuffers(x11Display(), deviceContext->drawable);
     return TRUE;
 }
+
+} // namespace layer

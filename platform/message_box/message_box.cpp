@@ -9,6 +9,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+namespace layer {
+
 namespace {
 
 void paint(HWND window, const MessageBoxState& state) {
@@ -202,3 +204,5 @@ extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
         PostQuitMessage(quitCode);
     return result;
 }
+
+} // namespace layer

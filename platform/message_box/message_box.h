@@ -5,6 +5,8 @@
 #include "message_box/message_box_layout.h"
 #include "window/window_record.h"
 
+namespace layer {
+
 constexpr char messageBoxClassName[] = "MessageBox";
 
 enum class MessageSign { NoSign, Exclamation, Error, Information };
@@ -22,3 +24,5 @@ void registerMessageBoxClass();
 // Ends the box's loop with `result` and takes the box off the screen.
 void finishMessageBox(HWND box, int result);
 MessageBoxState* messageBoxStateOf(HWND window);
+
+} // namespace layer

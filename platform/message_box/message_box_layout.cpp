@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace layer {
+
 namespace {
 
 constexpr int margin = 12;
@@ -82,3 +84,5 @@ MessageBoxLayout layOutMessageBox(HFONT font, const std::string& text, const std
     layout.clientHeight = buttonTop + buttonHeight + margin;
     return layout;
 }
+
+} // namespace layer

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace layer {
+
 struct MessageBoxLayout {
     int clientWidth = 0, clientHeight = 0;
     bool hasSign = false;
@@ -22,3 +24,5 @@ MessageBoxLayout layOutMessageBox(HFONT font, const std::string& text, const std
 // words where a line would be wider than maxWidth; a single word wider than
 // that keeps a line of its own.
 std::vector<std::string> breakLines(HFONT font, const std::string& text, int maxWidth);
+
+} // namespace layer

@@ -11,6 +11,8 @@
 #include <deque>
 #include <vector>
 
+namespace layer {
+
 namespace {
 
 // One queue for the one thread. Posted messages come first and in order, then
@@ -203,3 +205,5 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG* msg) {
         return 0;
     return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
+
+} // namespace layer

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace layer {
+
 // Something that needs the queue to wake it at a time (the screen-saver watch, say).
 // Returns milliseconds until it wants to run, or -1 for never; `run` is called when due.
 struct QueueTimer {
@@ -10,3 +12,5 @@ struct QueueTimer {
     void (*run)();
 };
 void addQueueTimer(QueueTimer timer);
+
+} // namespace layer

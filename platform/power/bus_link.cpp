@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace layer {
+
 namespace {
 
 // Long enough for a busy bus on a loaded machine, short enough not to stall frames.
@@ -172,3 +174,5 @@ void closeBusConnections() {
     for (DBusConnection*& connection : links.connections)
         dropConnection(connection);
 }
+
+} // namespace layer

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace layer {
+
 enum class MessageBus { Session, System };
 
 // The connection, made on first use and again after it was lost; nullptr when
@@ -23,3 +25,5 @@ DBusMessage* callWithShortTimeout(DBusConnection* connection, DBusMessage* call,
 // Sends `message` (taking it over) and writes it out without waiting for a reply.
 void sendWithoutReply(DBusConnection* connection, DBusMessage* message);
 void closeBusConnections();
+
+} // namespace layer

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace layer {
+
 namespace {
 
 const char serviceName[] = "org.freedesktop.ScreenSaver";
@@ -108,3 +110,5 @@ void releaseSleepLock(int& lock) {
     close(lock);
     lock = -1;
 }
+
+} // namespace layer

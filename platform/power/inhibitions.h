@@ -1,6 +1,8 @@
 // What the desktop is asked to hold off through the message buses.
 #pragma once
 
+namespace layer {
+
 // An inhibition of the desktop session's screen saver and idle actions, where
 // the session bus offers org.freedesktop.ScreenSaver.
 struct SessionInhibition {
@@ -19,3 +21,5 @@ void releaseSessionScreenSaver(SessionInhibition& inhibition);
 // lock's descriptor, or -1 where no logind is reachable.
 int takeSleepLock(const char* who, const char* why);
 void releaseSleepLock(int& lock);
+
+} // namespace layer

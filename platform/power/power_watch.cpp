@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace layer {
+
 namespace {
 
 // The questions Windows puts to a window before it starts the screen saver or
@@ -267,3 +269,5 @@ void startPowerWatch() {
     listener.monitorPowerByDefault = setMonitorPower;
     addWindowListener(listener);
 }
+
+} // namespace layer

@@ -5,6 +5,8 @@
 #include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
 
+namespace layer {
+
 namespace {
 
 bool suspendedNow = false;
@@ -120,3 +122,5 @@ void setMonitorPower(int level) {
     DPMSForceLevel(x, level == 2 ? DPMSModeOff : level == 1 ? DPMSModeStandby : DPMSModeOn);
     XFlush(x);
 }
+
+} // namespace layer

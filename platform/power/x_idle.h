@@ -3,6 +3,8 @@
 // windows.h: the DPMS header brings X's own BOOL.
 #pragma once
 
+namespace layer {
+
 struct ScreenSaverReading {
     bool ok = false;     // false without the extension
     long idleMs = 0;     // since the last input
@@ -35,3 +37,5 @@ void forceMonitorOn();
 // (-1 on, 1 low power, 2 off); only where DPMS is on, as forcing a level needs
 // it enabled and enabling it would change the desktop's settings beyond us.
 void setMonitorPower(int level);
+
+} // namespace layer

@@ -12,6 +12,8 @@ struct HINSTANCE__ {
     int unused;
 };
 
+namespace layer {
+
 namespace {
 HINSTANCE__ processModule = {0};
 std::vector<void (*)()> exitHooks;
@@ -38,3 +40,5 @@ extern "C" void WINAPI ExitProcess(UINT exitCode) {
     runExitHooks();
     std::exit(static_cast<int>(exitCode));
 }
+
+} // namespace layer

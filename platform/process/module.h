@@ -2,5 +2,9 @@
 // process ends through ExitProcess or main's return.
 #pragma once
 
+namespace layer {
+
 void addExitHook(void (*hook)());
 void runExitHooks();
+
+} // namespace layer

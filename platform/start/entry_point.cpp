@@ -11,9 +11,9 @@ int main(int argc, char** argv) {
     int guardExit = runDisplayModeGuardIfAsked(argc, argv);
     if (guardExit >= 0)
         return guardExit;
-    startLayer();
+    layer::startLayer();
     char emptyCommandLine[] = "";
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, emptyCommandLine, SW_SHOWNORMAL);
-    runExitHooks();
+    layer::runExitHooks();
     return code;
 }

@@ -5,6 +5,8 @@
 #include "message_box/message_box.h"
 #include "power/power_watch.h"
 
+namespace layer {
+
 // Every registration between the layer's concerns happens here, so this is the
 // one place that says who hears from whom.
 void startLayer() {
@@ -20,3 +22,5 @@ void startLayer() {
     // commands left to the default handling.
     startPowerWatch();
 }
+
+} // namespace layer

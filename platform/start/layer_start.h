@@ -2,4 +2,8 @@
 // the program's first call (main does it; tests that use the layer do too).
 #pragma once
 
+namespace layer {
+
 void startLayer();
+
+} // namespace layer

@@ -5,6 +5,8 @@
 
 #include <X11/cursorfont.h>
 
+namespace layer {
+
 namespace {
 HICON__ arrowCursor = {XC_left_ptr, 0, 0, {}};
 
@@ -71,3 +73,5 @@ extern "C" int WINAPI ShowCursor(BOOL show) {
     }
     return pointer.displayCounter;
 }
+
+} // namespace layer

@@ -4,4 +4,8 @@
 
 #include "window/window_record.h"
 
+namespace layer {
+
 void applyWindowCursor(HWND window);
+
+} // namespace layer

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace layer {
+
 namespace {
 
 // The one background fill: the class brush over the whole client area.
@@ -92,3 +94,5 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wPara
         return 0;
     }
 }
+
+} // namespace layer

@@ -4,9 +4,11 @@
 
 // Stock brushes carry their colour; the layer paints backgrounds with them.
 struct HBRUSH__ {
-    GdiObjectHeader header;
+    layer::GdiObjectHeader header;
     unsigned long rgb;
 };
+
+namespace layer {
 
 namespace {
 HBRUSH__ stockBrushes[] = {
@@ -36,3 +38,5 @@ extern "C" BOOL WINAPI DeleteObject(HGDIOBJ object) {
         header->destroy(object);
     return TRUE;
 }
+
+} // namespace layer

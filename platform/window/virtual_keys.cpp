@@ -4,6 +4,8 @@
 
 #include <X11/keysym.h>
 
+namespace layer {
+
 namespace {
 
 struct KeyMapping {
@@ -93,3 +95,5 @@ unsigned int virtualKeyFromKeysym(KeySym keysym) {
             return mapping.virtualKey;
     return 0;
 }
+
+} // namespace layer

@@ -3,5 +3,9 @@
 
 #include <X11/X.h>
 
+namespace layer {
+
 // 0 for keys the layer does not map.
 unsigned int virtualKeyFromKeysym(KeySym keysym);
+
+} // namespace layer

@@ -10,6 +10,8 @@
 
 #include <bitset>
 
+namespace layer {
+
 namespace {
 
 // What key translation remembers between events.
@@ -221,3 +223,5 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
     PostMessageA(msg->hwnd, charMessage, static_cast<WPARAM>(character), msg->lParam);
     return TRUE;
 }
+
+} // namespace layer

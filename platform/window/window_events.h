@@ -7,6 +7,8 @@
 
 #include <X11/Xlib.h>
 
+namespace layer {
+
 // The kinds of X window the layer makes.
 enum class EventReceiver {
     TopLevel, // a top-level window's client area: keys and focus come here
@@ -22,3 +24,5 @@ using InputSink = void (*)(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 // Handles one event: hands its messages to `sink` or keeps the layer's state up to date.
 void translateXEvent(XEvent& event, InputSink sink);
+
+} // namespace layer

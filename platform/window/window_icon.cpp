@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace layer {
+
 namespace {
 
 constexpr int wantedSide = 32; // SM_CXICON and SM_CYICON
@@ -69,3 +71,5 @@ void setWindowIcon(Window xwindow, HICON icon) {
                     reinterpret_cast<const unsigned char*>(cardinals.data()),
                     static_cast<int>(cardinals.size()));
 }
+
+} // namespace layer

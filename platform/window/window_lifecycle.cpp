@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace layer {
+
 namespace {
 std::vector<WindowListener> listeners;
 } // namespace
@@ -40,3 +42,5 @@ void notifyMonitorPowerByDefault(int level) {
         if (l.monitorPowerByDefault)
             l.monitorPowerByDefault(level);
 }
+
+} // namespace layer

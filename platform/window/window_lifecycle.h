@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+namespace layer {
+
 // Any member may be null.
 struct WindowListener {
     // After a top-level window made by CreateWindowExA has been shown.
@@ -28,3 +30,5 @@ void notifyTopLevelGone(HWND window);
 void notifyDestroyed(HWND window);
 void notifyScreenSaveByDefault();
 void notifyMonitorPowerByDefault(int level);
+
+} // namespace layer

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace layer {
+
 namespace {
 
 // The desktop's stand-in (the parent of top-level windows) and the keyboard focus.
@@ -338,3 +340,5 @@ extern "C" BOOL WINAPI SetForegroundWindow(HWND window) {
     XFlush(x);
     return TRUE;
 }
+
+} // namespace layer

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace layer {
+
 namespace {
 
 // Every window and class the layer knows; handles of destroyed windows are
@@ -109,3 +111,5 @@ extern "C" WORD WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
     // An atom-like non-zero value; the program does not use it further.
     return static_cast<WORD>(0xC000 + registry.classes.size());
 }
+
+} // namespace layer

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace layer {
 struct WindowClassRecord;
+}
 
 // A window's record owns everything made for it: its X window (and the
 // properties on it), the GL child window with its colormap, and its device
@@ -20,7 +22,7 @@ struct HWND__ {
     Colormap glColormap = 0; // the GL child's, made for its visual
     HWND parent = nullptr;
     std::vector<HWND> children;
-    const WindowClassRecord* windowClass = nullptr;
+    const layer::WindowClassRecord* windowClass = nullptr;
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -35,6 +37,8 @@ struct HWND__ {
     // State of the window's own class (dialog, button), owned by that class.
     void* classData = nullptr;
 };
+
+namespace layer {
 
 // The client area's size; never negative.
 inline int clientWidth(const HWND__& window) {
@@ -67,3 +71,5 @@ const WindowClassRecord* findWindowClass(const char* name);
 // Registers a class of the layer's own (dialogs, buttons); a second call for
 // the same name does nothing.
 void registerInternalClass(const char* name, WNDPROC proc, HBRUSH background);
+
+} // namespace layer

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+namespace layer {
+
 namespace {
 
 // The Motif hints record, as window managers read it.
@@ -226,3 +228,5 @@ extern "C" int WINAPI GetSystemMetrics(int index) {
         return 0;
     }
 }
+
+} // namespace layer

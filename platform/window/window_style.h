@@ -7,6 +7,8 @@
 
 #include "window/window_record.h"
 
+namespace layer {
+
 constexpr int dialogFrameWidth = 3;
 constexpr int dialogFrameHeight = 3;
 constexpr int captionHeight = 19;
@@ -50,3 +52,5 @@ void setWindowManagerHints(HWND window);
 // Position, size and the fixed-size rule, again after a move.
 void setSizeHints(HWND window);
 void setWindowTitle(HWND window);
+
+} // namespace layer

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace layer {
+
 namespace {
 
 X11Connection connection;
@@ -122,3 +124,5 @@ unsigned long pixelForRgb(unsigned rgb) {
            scaleChannel((rgb >> 8) & 0xFF, visual->green_mask) |
            scaleChannel(rgb & 0xFF, visual->blue_mask);
 }
+
+} // namespace layer

@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+namespace layer {
+
 struct X11Atoms {
     Atom wmProtocols, wmDeleteWindow, netWmPing;
     Atom netWmName, utf8String, netWmPid, netWmIcon, motifWmHints;
@@ -44,3 +46,5 @@ unsigned long pixelForRgb(unsigned rgb);
 
 // Reports a failure of the layer itself (one line on stderr) and exits with 1.
 [[noreturn]] void platformFatal(const char* what);
+
+} // namespace layer

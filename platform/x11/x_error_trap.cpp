@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace layer {
+
 namespace {
 
 XErrorTrap* innermost = nullptr;
@@ -66,3 +68,5 @@ int XErrorTrap::end() {
     }
     return errorCode;
 }
+
+} // namespace layer

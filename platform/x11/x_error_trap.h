@@ -7,6 +7,8 @@
 
 #include <X11/Xlib.h>
 
+namespace layer {
+
 class XErrorTrap {
   public:
     explicit XErrorTrap(Display* display);
@@ -31,3 +33,5 @@ class XErrorTrap {
 
 // Puts the traps' handler in place for the process (done by the first trap too).
 void installXErrorHandler();
+
+} // namespace layer

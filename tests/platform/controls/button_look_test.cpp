@@ -7,6 +7,9 @@
 #include "controls/classic_drawing.h"
 #include "window/window_record.h"
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace {
 
 using layer_test::near;

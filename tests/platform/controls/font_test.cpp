@@ -8,6 +8,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace {
 
 HFONT makeFont(int height, int weight, BOOL italic, DWORD family, const char* face) {

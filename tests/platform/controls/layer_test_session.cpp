@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <thread>
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace layer_test {
 
 namespace {

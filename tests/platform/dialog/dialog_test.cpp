@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace {
 
 using layer_test::pumpUntil;

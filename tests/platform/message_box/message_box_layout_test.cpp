@@ -7,6 +7,9 @@
 #include "font/font_object.h"
 #include "message_box/message_box_layout.h"
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace {
 
 class MessageBoxLayoutTest : public ::testing::Test {

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace {
 
 using namespace testing_support;

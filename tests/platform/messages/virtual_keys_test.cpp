@@ -8,6 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+// The layer's internals under test.
+using namespace layer;
+
 TEST(VirtualKeys, MapsTheKeysProgramsLookFor) {
     const struct {
         KeySym keysym;

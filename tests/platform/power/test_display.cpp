@@ -4,6 +4,9 @@
 
 #include "start/layer_start.h"
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace power_testing {
 
 const std::string& testDisplay() {

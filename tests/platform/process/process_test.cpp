@@ -10,6 +10,9 @@
 
 #include <vector>
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace {
 
 TEST(CRuntimeRandom, GivesTheWindowsRuntimesSequence) {

@@ -15,6 +15,9 @@
 
 #include <cstdlib>
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace {
 
 // One server for the process: the layer keeps its first X connection for good.

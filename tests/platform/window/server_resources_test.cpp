@@ -16,6 +16,9 @@
 #include <map>
 #include <string>
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace {
 
 using layer_test::probe;

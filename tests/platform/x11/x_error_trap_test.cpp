@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The layer's internals under test.
+using namespace layer;
+
 namespace {
 
 // An id no client owns: requests on it fail with BadWindow.
