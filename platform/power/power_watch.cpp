@@ -26,7 +26,6 @@ namespace {
 // The questions Windows puts to a window before it starts the screen saver or
 // suspends, put by the layer where nothing asks on Linux. A procedure that
 // returns without passing SC_SCREENSAVE to DefWindowProcA has refused it.
-
 struct Question {
     bool onlyLearning;
     bool reachedDefaultHandling;
@@ -45,18 +44,23 @@ bool refusedScreenSave(HWND window, bool onlyLearning) {
     return !question.reachedDefaultHandling;
 }
 
+// Only learns the answer: the default handling does not start the saver.
 bool screenSaveRefusedAtShow(HWND window) {
     return refusedScreenSave(window, true);
 }
 
+// The real question when the idle time has run out: the default handling starts the saver.
 bool screenSaveRefusedAtTimeout(HWND window) {
     return refusedScreenSave(window, false);
 }
 
+// PBT_APMQUERYSUSPEND, answered with BROADCAST_QUERY_DENY to refuse.
 bool suspendRefused(HWND window) {
     return SendMessageA(window, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0) == BROADCAST_QUERY_DENY;
 }
 
+// DefWindowProcA's handling of SC_SCREENSAVE: starts the saver, except while
+// a window being shown is only asked whether it would let it start.
 void screenSaverRequestedByDefaultHandling() {
     if (current) {
         current->reachedDefaultHandling = true;

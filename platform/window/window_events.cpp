@@ -187,6 +187,7 @@ const EventRoute routes[] = {
     {Expose, ExposureMask, topLevel | child | glChild, onExpose},
     {FocusIn, FocusChangeMask, topLevel, onFocus},
     {FocusOut, FocusChangeMask, topLevel, onFocus},
+    // The mask brings the other structure events (map, unmap, destroy) too.
     {ConfigureNotify, StructureNotifyMask, topLevel | child, nullptr},
     {ClientMessage, 0, topLevel, onClientMessage},
 };
