@@ -2,6 +2,7 @@
 
 #include "start/layer_start.h"
 #include "window/window_record.h"
+#include "x11/x11_connection.h"
 
 #include <X11/Xlib.h>
 
@@ -72,7 +73,9 @@ Window xWindowOf(HWND window) {
 }
 
 testing_support::ScreenRect screenRectOf(HWND window) {
-    XSync(probe(), False);
+    // The server takes the layer's requests before the probe's question only
+    // once the layer's connection has been through a round trip.
+    XSync(x11Display(), False);
     return testing_support::windowRectOnScreen(probe(), xWindowOf(window));
 }
 
