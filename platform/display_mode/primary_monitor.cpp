@@ -115,7 +115,7 @@ bool primaryModeIsEmulated() {
     return emulatedWidth > 0 && emulatedHeight > 0;
 }
 
-bool fillsPrimaryMonitor(Display* display, int x, int y, int width, int height) {
+RootPoint toXRoot(Display* display, int x, int y) {
     const MonitorArea primary = primaryMonitor(display);
-    return x == primary.x && y == primary.y && width == primary.width && height == primary.height;
+    return {x + primary.x, y + primary.y};
 }

@@ -32,6 +32,13 @@ MonitorArea primaryMonitor(Display* display);
 void noteEmulatedPrimaryMode(int width, int height);
 bool primaryModeIsEmulated();
 
-// True when the rectangle (X screen coordinates) is exactly the primary monitor:
-// a window there is the fullscreen kind.
-bool fillsPrimaryMonitor(Display* display, int x, int y, int width, int height);
+// Windows' screen coordinates have their (0, 0) at the primary's top-left
+// corner, X's root coordinates at the X screen's: a top-level window crosses
+// from one to the other here and nowhere else. The primary's corner is asked
+// of the server at each call (two round trips, some 0.1 ms), so neither a mode
+// change nor an output going dark leaves it stale.
+struct RootPoint {
+    int x = 0;
+    int y = 0;
+};
+RootPoint toXRoot(Display* display, int x, int y);

@@ -52,9 +52,10 @@ Window createXWindow(HWND__& window) {
     }
     // Top-levels go where their outer frame was asked for; the window manager
     // puts its frame there (north-west gravity).
-    return XCreateWindow(x, x11Root(), window.rect.left, window.rect.top,
-                         static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                         CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
+    const RootPoint corner = toXRoot(x, window.rect.left, window.rect.top);
+    return XCreateWindow(x, x11Root(), corner.x, corner.y, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                         CopyFromParent, mask, &attributes);
 }
 
 void destroyRecord(HWND window);
@@ -242,9 +243,13 @@ extern "C" BOOL WINAPI MoveWindow(HWND window, int x, int y, int w, int h, BOOL 
     const unsigned cw = static_cast<unsigned>(std::max(1, clientWidth(*window)));
     const unsigned ch = static_cast<unsigned>(std::max(1, clientHeight(*window)));
     // Tell the window manager the new place and size first: it keeps fixed sizes.
-    if (!window->parent)
+    // Children stay where their parent's client area puts them.
+    RootPoint corner = {x, y};
+    if (!window->parent) {
         setSizeHints(window);
-    XMoveResizeWindow(display, window->xwindow, x, y, cw, ch);
+        corner = toXRoot(display, x, y);
+    }
+    XMoveResizeWindow(display, window->xwindow, corner.x, corner.y, cw, ch);
     if (window->glWindow)
         XResizeWindow(display, window->glWindow, cw, ch);
     if (repaint)

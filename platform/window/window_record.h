@@ -28,7 +28,8 @@ struct HWND__ {
     DWORD exStyle = 0;
     int id = 0; // control id of a child window
     std::string text;
-    RECT rect = {0, 0, 0, 0};   // outer rectangle: screen for top-levels, parent client otherwise
+    RECT rect = {0, 0, 0, 0};   // outer rectangle: Windows screen coordinates for top-levels
+                                // (the primary monitor at 0, 0), parent client otherwise
     RECT client = {0, 0, 0, 0}; // client area in the same coordinates
     bool visible = false;
     bool needsPaint = false;

@@ -116,12 +116,21 @@ void placeWindowRects(HWND__& window, int x, int y, int width, int height) {
         window.client.bottom = window.client.top;
 }
 
+namespace {
+
+// The rectangle (Windows coordinates) is exactly the primary monitor.
+bool isWindowsScreen(const RECT& rect) {
+    const MonitorArea primary = primaryMonitor(x11Display());
+    return rect.left == 0 && rect.top == 0 && rect.right == primary.width &&
+           rect.bottom == primary.height;
+}
+
+} // namespace
+
 bool isFullscreenPopup(const HWND__& window) {
     const DWORD frame = WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME;
     return !window.parent && (window.style & WS_POPUP) && !(window.style & frame) &&
-           fillsPrimaryMonitor(x11Display(), window.rect.left, window.rect.top,
-                               window.rect.right - window.rect.left,
-                               window.rect.bottom - window.rect.top);
+           isWindowsScreen(window.rect);
 }
 
 void setSizeHints(HWND window) {
@@ -129,8 +138,9 @@ void setSizeHints(HWND window) {
     const int width = clientWidth(*window);
     const int height = clientHeight(*window);
     hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;
-    hints->x = window->rect.left;
-    hints->y = window->rect.top;
+    const RootPoint corner = toXRoot(x11Display(), window->rect.left, window->rect.top);
+    hints->x = corner.x;
+    hints->y = corner.y;
     hints->width = width;
     hints->height = height;
     // The requested position is that of the outer frame, as on Windows.

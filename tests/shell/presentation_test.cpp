@@ -268,15 +268,17 @@ class RealModeSwitch : public ::testing::Test {
             XCloseDisplay(x);
         stopXServer(server);
     }
-    void launch() {
+    // The runner in the given mode, or with an empty mode the program itself,
+    // which starts with its setup dialog.
+    void launch(const std::string& mode = "fullscreen") {
         directory = makeTemporaryDirectory();
         writeFlatSlides(directory, slideColours);
         SpawnOptions options;
         options.workingDirectory = directory;
-        options.environment = {"DISPLAY=" + server.display, "RUNNER_MODE=fullscreen"};
+        options.environment = {"DISPLAY=" + server.display, "RUNNER_MODE=" + mode};
         options.stderrPath = directory + "/stderr.txt";
-        program = spawnProcess({RUNNER_PATH}, options);
-        auto found = findWindow(x, PRESENTATION_CAPTION, 20s);
+        program = spawnProcess({mode.empty() ? INTRO_PATH : RUNNER_PATH}, options);
+        auto found = findWindow(x, mode.empty() ? SETUP_DIALOG_CAPTION : PRESENTATION_CAPTION, 20s);
         ASSERT_TRUE(found.has_value());
         window = *found;
     }
@@ -413,6 +415,78 @@ INSTANTIATE_TEST_SUITE_P(
             "monitorAboveEscape", {{0, 0, 768, true}, {1, 0, 0, false}}, aboveDuring, false},
         MonitorsCase{
             "monitorAboveSigkill", {{0, 0, 768, true}, {1, 0, 0, false}}, aboveDuring, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Where the windows land with several monitors: on the primary, whose corner
+// is Windows' (0, 0), as the Windows build does under Wine. Without a window
+// manager a top-level's X window is where its outer frame was asked to go.
+struct PlacementCase {
+    const char* name;
+    std::vector<DummyMonitor> monitors;
+    ScreenRect primary; // before the mode change, on the X screen
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MonitorPlacement : public RealModeSwitch,
+                         public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(MonitorPlacement, DialogWindowedAndFullscreenLandOnThePrimary) {
+    const PlacementCase& c = GetParam();
+    std::string why;
+    ASSERT_TRUE(arrangeDummyMonitors(server.display, c.monitors, &why)) << why;
+    const std::string arranged = display_probe::readDisplayState(server.display).layout;
+    const ScreenRect& primary = c.primary;
+    const auto expectAt = [&](int expectedX, int expectedY, int width, int height) {
+        ScreenRect r;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                r = windowRectOnScreen(x, window);
+                return r.x == expectedX && r.y == expectedY;
+            },
+            5s))
+            << "at " << r.x << "," << r.y << " instead of " << expectedX << "," << expectedY;
+        EXPECT_EQ(r.width, width);
+        EXPECT_EQ(r.height, height);
+    };
+
+    // The dialog, centred by its outer size: 248 x 160 inside, with a 3-pixel
+    // frame and a 19-pixel caption 254 x 185 outside, and 3 pixels more client
+    // height for the shorter caption of a tool window.
+    launch("");
+    expectAt(primary.x + (primary.width - 254) / 2, primary.y + (primary.height - 185) / 2, 248,
+             163);
+    stopProcess(program);
+
+    // Windowed: the outer window's corner where the bare 800 x 600 would be centred.
+    launch("windowed");
+    expectAt(primary.x + (primary.width - 800) / 2, primary.y + (primary.height - 600) / 2, 800,
+             600);
+    pressKey(server.display, window, "Escape");
+    EXPECT_EQ(exitCode(), 0);
+
+    // Fullscreen: over the primary, switched to 800 x 600 in place.
+    launch("fullscreen");
+    expectAt(primary.x, primary.y, 800, 600);
+    pressKey(server.display, window, "Escape");
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_TRUE(waitUntil(
+        [&] { return display_probe::readDisplayState(server.display).layout == arranged; }, 15s))
+        << display_probe::readDisplayState(server.display).layout << " instead of " << arranged;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MonitorPlacement,
+    ::testing::Values(
+        PlacementCase{
+            "twoPrimaryRight", {{0, 0, 0, false}, {1, 1024, 0, true}}, {1024, 0, 1024, 768}},
+        PlacementCase{"twoPrimaryLeft", {{0, 0, 0, true}, {1, 1024, 0, false}}, {0, 0, 1024, 768}},
+        PlacementCase{"threePrimaryMiddle",
+                      {{0, 0, 0, false}, {1, 1024, 0, true}, {2, 2048, 0, false}},
+                      {1024, 0, 1024, 768}},
+        PlacementCase{"monitorAbove", {{0, 0, 768, true}, {1, 0, 0, false}}, {0, 768, 1024, 768}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
