@@ -14,6 +14,7 @@
 #   --keep       leaves the root in place afterwards, for a look inside
 #
 # Needs root (debootstrap, chroot, mounts); installs debootstrap if missing.
+# Exits 3 where the machine cannot make a root (no root, no namespaces).
 # The mounts live in a private mount namespace of their own, so they are gone
 # however this ends: success, failure, timeout, Ctrl+C, even SIGKILL.
 #
@@ -50,7 +51,18 @@ while [ $# -gt 0 ]; do
 done
 case "$only" in "" | run | test) ;; *) die "--only takes run or test" ;; esac
 
-[ "$(id -u)" -eq 0 ] || exec sudo --preserve-env=INTRO_FRESH_DIR,INTRO_FRESH_CACHE,INTRO_FRESH_TIMEOUT,INTRO_FUZZ_SECONDS "$0" "$@"
+# Exit code 3 says this machine cannot make a root at all (as opposed to a
+# command failing in one), so that a caller can tell the two apart.
+cannot_host() {
+  say "$*"
+  exit 3
+}
+if [ "$(id -u)" -ne 0 ]; then
+  sudo -n true 2>/dev/null || cannot_host "needs root (debootstrap, chroot, mounts), and sudo cannot give it without a password"
+  exec sudo -n --preserve-env=INTRO_FRESH_DIR,INTRO_FRESH_CACHE,INTRO_FRESH_TIMEOUT,INTRO_FUZZ_SECONDS "$0" "$@"
+fi
+unshare --mount --propagation private --pid --fork true 2>/dev/null ||
+  cannot_host "this machine does not allow private mount and PID namespaces (unshare failed)"
 
 # The README's commands, read from the README itself: the first line of the
 # fenced block after each marker.
