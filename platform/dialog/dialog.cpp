@@ -176,10 +176,7 @@ LRESULT defaultProcessing(HWND window, DialogState& state, UINT message, WPARAM 
 } // namespace
 
 DialogState* dialogStateOf(HWND window) {
-    if (!isLiveWindow(window) || !window->windowClass ||
-        window->windowClass->proc != dialogWindowProc)
-        return nullptr;
-    return static_cast<DialogState*>(window->classData);
+    return static_cast<DialogState*>(classDataOf(window, dialogWindowProc));
 }
 
 HWND firstTabStop(HWND dialog) {

@@ -78,10 +78,7 @@ LRESULT CALLBACK messageBoxWindowProc(HWND window, UINT message, WPARAM wParam, 
 } // namespace
 
 MessageBoxState* messageBoxStateOf(HWND window) {
-    if (!isLiveWindow(window) || !window->windowClass ||
-        window->windowClass->proc != messageBoxWindowProc)
-        return nullptr;
-    return static_cast<MessageBoxState*>(window->classData);
+    return static_cast<MessageBoxState*>(classDataOf(window, messageBoxWindowProc));
 }
 
 void finishMessageBox(HWND box, int result) {

@@ -28,6 +28,12 @@ bool isLiveWindow(HWND window) {
     return window && registry.live.count(window) != 0;
 }
 
+void* classDataOf(HWND window, WNDPROC classProc) {
+    if (!isLiveWindow(window) || !window->windowClass || window->windowClass->proc != classProc)
+        return nullptr;
+    return window->classData;
+}
+
 HWND windowFromXWindow(Window xwindow) {
     auto found = registry.byXWindow.find(xwindow);
     return found == registry.byXWindow.end() ? nullptr : found->second;

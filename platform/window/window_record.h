@@ -60,6 +60,9 @@ struct WindowClassRecord {
 
 // Live windows only: handles of destroyed windows are never dereferenced.
 bool isLiveWindow(HWND window);
+// What a window's class keeps for it, where the window is live and of the
+// class whose procedure is `classProc`; else null.
+void* classDataOf(HWND window, WNDPROC classProc);
 HWND windowFromXWindow(Window xwindow);
 void registerXWindow(Window xwindow, HWND window);
 void forgetXWindow(Window xwindow);

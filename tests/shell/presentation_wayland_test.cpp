@@ -6,6 +6,7 @@
 #include "child_process.h"
 #include "display_probe.h"
 #include "png_reference.h"
+#include "resources/window_names.h"
 #include "x11_probe.h"
 #include "x_server.h"
 
@@ -76,7 +77,7 @@ class WaylandPresentation : public ::testing::TestWithParam<Compositor> {
         options.environment = {"DISPLAY=" + compositor.display, "RUNNER_MODE=fullscreen"};
         options.stderrPath = directory + "/stderr.txt";
         program = spawnProcess({RUNNER_PATH}, options);
-        auto found = findWindow(x, "Velloria", 20s);
+        auto found = findWindow(x, PRESENTATION_CAPTION, 20s);
         ASSERT_TRUE(found.has_value()) << "no presentation window";
         window = *found;
     }

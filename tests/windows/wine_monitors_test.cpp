@@ -7,6 +7,7 @@
 #include "display_probe.h"
 #include "flat_bitmaps.h"
 #include "intro_on_screen.h"
+#include "resources/window_names.h"
 #include "wine_session.h"
 #include "x11_probe.h"
 #include "x_server.h"
@@ -50,18 +51,7 @@ class WineIntroMonitors : public ::testing::TestWithParam<WineLayout> {
         ASSERT_TRUE(writeFlatSlides(directory));
     }
 
-    void TearDown() override {
-        if (program.pid > 0 && isRunning(program))
-            stopProcess(program);
-        stopWine();
-        if (HasFailure())
-            std::fprintf(stderr, "--- Wine's output:\n%s\n",
-                         readFile(directory + "/wine.log").c_str());
-        if (x)
-            XCloseDisplay(x);
-        stopXServer(server);
-        removeDirectory(directory);
-    }
+    void TearDown() override { endWineScenario(program, x, server, directory, HasFailure()); }
 
     std::string layoutNow() const { return display_probe::readDisplayState(server.display).layout; }
 
@@ -75,7 +65,7 @@ TEST_P(WineIntroMonitors, DialogOnThePrimaryFullscreenSwitchesOnlyItsModeAndAllC
     const WineLayout& layout = GetParam();
     const std::string arranged = layoutNow();
     program = startIntroUnderWine(server.display, directory, directory + "/wine.log");
-    std::optional<Window> found = findWindow(x, "Intro Setup", 60s);
+    std::optional<Window> found = findWindow(x, SETUP_DIALOG_CAPTION, 60s);
     ASSERT_TRUE(found);
     const DialogOnScreen dialog = dialogOnScreen(x, *found);
     ASSERT_TRUE(waitUntil([&] { return dialogPainted(x, dialog); }, 20s))
@@ -87,7 +77,7 @@ TEST_P(WineIntroMonitors, DialogOnThePrimaryFullscreenSwitchesOnlyItsModeAndAllC
     EXPECT_NEAR(dialog.rect.y + dialog.rect.height / 2, primary.y + primary.height / 2, 1);
 
     clickControl(server.display, dialog, runButton); // "800x600x32" as preselected
-    std::optional<Window> presentation = findWindow(x, "Velloria", 60s);
+    std::optional<Window> presentation = findWindow(x, PRESENTATION_CAPTION, 60s);
     ASSERT_TRUE(presentation);
     EXPECT_TRUE(waitUntil([&] { return layoutNow() == layout.during; }, 20s)) << layoutNow();
     const ScreenRect rect = windowRectOnScreen(x, *presentation);

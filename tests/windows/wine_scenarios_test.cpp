@@ -49,18 +49,7 @@ class WineIntro : public ::testing::Test {
         ASSERT_TRUE(writeFlatSlides(directory));
     }
 
-    void TearDown() override {
-        if (program.pid > 0 && isRunning(program))
-            stopProcess(program);
-        stopWine();
-        if (HasFailure())
-            std::fprintf(stderr, "--- Wine's output:\n%s\n",
-                         readFile(directory + "/wine.log").c_str());
-        if (x)
-            XCloseDisplay(x);
-        stopXServer(server);
-        removeDirectory(directory);
-    }
+    void TearDown() override { endWineScenario(program, x, server, directory, HasFailure()); }
 
     void launch() {
         program = startIntroUnderWine(server.display, directory, directory + "/wine.log");

@@ -1,5 +1,8 @@
 #include "wine_session.h"
 
+#include <X11/Xlib.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
 #include <stdexcept>
@@ -54,6 +57,20 @@ ChildProcess startIntroUnderWine(const std::string& display, const std::string& 
 
 void stopWine() {
     runCommand({harnessScript(), "stop"}, 90s, nullptr, harnessOptions());
+}
+
+void endWineScenario(testing_support::ChildProcess& program, Display* x,
+                     testing_support::XServer& server, const std::string& directory, bool failed) {
+    if (program.pid > 0 && testing_support::isRunning(program))
+        testing_support::stopProcess(program);
+    stopWine();
+    if (failed)
+        std::fprintf(stderr, "--- Wine's output:\n%s\n",
+                     testing_support::readFile(directory + "/wine.log").c_str());
+    if (x)
+        XCloseDisplay(x);
+    testing_support::stopXServer(server);
+    removeDirectory(directory);
 }
 
 std::string makeTemporaryDirectory(const char* purpose) {

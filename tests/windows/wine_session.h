@@ -4,6 +4,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "x_server.h"
 
 #include <chrono>
 #include <string>
@@ -27,6 +28,12 @@ testing_support::ChildProcess startIntroUnderWine(const std::string& display,
 
 // Ends every Wine process of the prefix and waits for its server (bounded).
 void stopWine();
+
+// The end of a scenario: the program and Wine stopped, Wine's output (the
+// scenario's wine.log) shown when it failed, the connection closed, the
+// server stopped and the directory removed.
+void endWineScenario(testing_support::ChildProcess& program, Display* x,
+                     testing_support::XServer& server, const std::string& directory, bool failed);
 
 // A fresh directory under /tmp, and its removal.
 std::string makeTemporaryDirectory(const char* purpose);
