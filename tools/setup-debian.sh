@@ -4,10 +4,13 @@
 set -euo pipefail
 
 # Everything the build, the run command and every test use, on a minimal
-# Debian (recommended packages are not installed, so nothing here may rely on them).
+# Debian 12 or 13 (recommended packages are not installed, so nothing here may
+# rely on them). Names are the unversioned ones both releases have, so the
+# list outlives the next compiler: libclang-rt-dev is libFuzzer's runtime for
+# the release's own clang.
 packages=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev llvm clang-format
+  clang libclang-rt-dev llvm clang-format
   libpng-dev libx11-dev libxrandr-dev libxft-dev libfontconfig-dev libxss-dev libxext-dev
   libxfixes-dev libxres-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev

@@ -114,7 +114,7 @@ int waitTimeout() {
 }
 
 HWND windowNeedingPaint(HWND filter) {
-    std::vector<HWND> pending(topLevelWindows().begin(), topLevelWindows().end());
+    std::vector<HWND> pending = topLevelWindows();
     while (!pending.empty()) {
         HWND w = pending.back();
         pending.pop_back();
@@ -122,7 +122,8 @@ HWND windowNeedingPaint(HWND filter) {
             continue;
         if (w->needsPaint && (!filter || isDescendant(filter, w)))
             return w;
-        pending.insert(pending.end(), w->children.begin(), w->children.end());
+        for (HWND child : w->children)
+            pending.push_back(child);
     }
     return nullptr;
 }

@@ -25,8 +25,6 @@ namespace {
 const Colour24 slideColours[5] = {
     {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {200, 40, 200}};
 
-const char nativeLayout[] = "XWAYLAND0 1024x768+0+0, screen 1024x768";
-
 bool nearASlide(const uint8_t* rgba) {
     // Scaling blends neighbouring pixels where the rose edge runs.
     return std::any_of(std::begin(slideColours), std::end(slideColours), [&](const Colour24& c) {
@@ -59,7 +57,14 @@ class WaylandPresentation : public ::testing::TestWithParam<Compositor> {
         // The first X client starts Xwayland.
         waitUntil([&] { return (x = openDisplay(compositor.display)) != nullptr; }, 20s);
         ASSERT_NE(x, nullptr) << "Xwayland did not start";
-        ASSERT_EQ(display_probe::readDisplayState(compositor.display).layout, nativeLayout);
+        // Output names and sizes differ between Xwayland and compositor
+        // versions: what this one shows before the program runs is the
+        // layout it must show again afterwards.
+        native = display_probe::readDisplayState(compositor.display);
+        ASSERT_TRUE(native.read && native.crtcWidth > 0 && native.crtcHeight > 0)
+            << "no lit output: " << native.layout;
+        ASSERT_EQ(std::count(native.layout.begin(), native.layout.end(), ','), 1)
+            << "one output expected: " << native.layout;
         shotPath = makeTemporaryDirectory() + "/shot.png";
     }
     void TearDown() override {
@@ -124,6 +129,7 @@ class WaylandPresentation : public ::testing::TestWithParam<Compositor> {
     }
 
     XServer compositor;
+    display_probe::DisplayState native;
     Display* x = nullptr;
     ChildProcess program;
     std::string directory;
@@ -141,12 +147,12 @@ TEST_P(WaylandPresentation, SlidesCoverTheWholeOutputUntilEscape) {
             return seen.cornersAndEdges && seen.share > 0.99;
         },
         15s);
-    EXPECT_EQ(seen.width, 1024u);
-    EXPECT_EQ(seen.height, 768u);
+    EXPECT_EQ(seen.width, static_cast<uint32_t>(native.crtcWidth));
+    EXPECT_EQ(seen.height, static_cast<uint32_t>(native.crtcHeight));
     EXPECT_TRUE(seen.cornersAndEdges) << "the desktop shows at the output's border";
     EXPECT_GT(seen.share, 0.99);
     EXPECT_EQ(pressEscapeUntilItEnds(), 0) << readFile(directory + "/stderr.txt");
-    EXPECT_EQ(display_probe::readDisplayState(compositor.display).layout, nativeLayout);
+    EXPECT_EQ(display_probe::readDisplayState(compositor.display).layout, native.layout);
     EXPECT_TRUE(waitUntil([&] { return coverage().share < 0.01; }, 10s))
         << "the desktop did not come back";
 }
@@ -156,7 +162,7 @@ TEST_P(WaylandPresentation, SigkillLeavesTheOutputAsItWas) {
     ASSERT_TRUE(waitUntil([&] { return coverage().share > 0.99; }, 15s));
     killProcess(program, SIGKILL);
     waitForExit(program, 20s);
-    EXPECT_EQ(display_probe::readDisplayState(compositor.display).layout, nativeLayout);
+    EXPECT_EQ(display_probe::readDisplayState(compositor.display).layout, native.layout);
     EXPECT_TRUE(waitUntil([&] { return coverage().share < 0.01; }, 10s));
     // Xwayland lives on for the next client.
     Display* next = openDisplay(compositor.display);

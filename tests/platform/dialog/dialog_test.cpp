@@ -15,6 +15,7 @@
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
