@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Proves the README's two commands on a new user's machine: makes a brand-new
-# minimal Debian root with debootstrap (the release this machine runs, from the
-# archive this machine's apt uses), puts a clean `git archive HEAD` of the
+# minimal Debian root with debootstrap (of the release asked for, from the
+# archives this machine's apt uses), puts a clean `git archive HEAD` of the
 # project in it and nothing else of this machine's, and runs there, exactly as
 # the README writes them:
-#   run   the run command, its last step given --virtual-screen (there is no
-#         display in the root); it must exit 0 and leave its screenshots
-#   test  the test command
+#   run      the run command, its last step given --virtual-screen (there is no
+#            display in the root); it must exit 0 and leave its screenshots
+#   test     the test command
+#   package  the .deb of that build, installed with apt-get into a second fresh
+#            root of the same release and run there from PATH on a private Xvfb
 #
-#   tools/check-fresh-debian.sh [--only run|test] [--keep]
+#   tools/check-fresh-debian.sh [--release NAME] [--only run|test|package] [--keep]
 #
-#   --only STEP  runs just that one of the two commands
-#   --keep       leaves the root in place afterwards, for a look inside
+#   --release NAME  the Debian release by code name (default trixie, Debian 13,
+#                   the current stable; bookworm is Debian 12)
+#   --only STEP     runs just that one step (package needs the test step's
+#                   build, so it runs after a kept root's, or after the test step)
+#   --keep          leaves the roots in place afterwards, for a look inside
 #
 # Needs root (debootstrap, chroot, mounts); installs debootstrap if missing.
 # Exits 3 where the machine cannot make a root (no root, no namespaces).
@@ -19,7 +24,7 @@
 # however this ends: success, failure, timeout, Ctrl+C, even SIGKILL.
 #
 # Environment:
-#   INTRO_FRESH_DIR      work folder (default build/fresh-debian in the project)
+#   INTRO_FRESH_DIR      work folder (default build/fresh-debian/RELEASE in the project)
 #   INTRO_FRESH_CACHE    where the bare debootstrap base is kept between runs
 #                        (default ~/.cache/intro-fresh-debian; "none" keeps none)
 #   INTRO_FRESH_TIMEOUT  limit for each command, in seconds (default 4800)
@@ -36,8 +41,13 @@ die() {
 
 only=""
 keep=0
+release=trixie
 while [ $# -gt 0 ]; do
   case "$1" in
+  --release)
+    release="${2:-}"
+    shift 2
+    ;;
   --only)
     only="${2:-}"
     shift 2
@@ -46,10 +56,11 @@ while [ $# -gt 0 ]; do
     keep=1
     shift
     ;;
-  *) die "unknown argument '$1' (usage: check-fresh-debian.sh [--only run|test] [--keep])" ;;
+  *) die "unknown argument '$1' (usage: check-fresh-debian.sh [--release NAME] [--only run|test|package] [--keep])" ;;
   esac
 done
-case "$only" in "" | run | test) ;; *) die "--only takes run or test" ;; esac
+case "$only" in "" | run | test | package) ;; *) die "--only takes run, test or package" ;; esac
+[[ "$release" =~ ^[a-z]+$ ]] || die "--release takes a Debian code name such as trixie or bookworm"
 
 # Exit code 3 says this machine cannot make a root at all (as opposed to a
 # command failing in one), so that a caller can tell the two apart.
@@ -59,7 +70,7 @@ cannot_host() {
 }
 if [ "$(id -u)" -ne 0 ]; then
   sudo -n true 2>/dev/null || cannot_host "needs root (debootstrap, chroot, mounts), and sudo cannot give it without a password"
-  exec sudo -n --preserve-env=INTRO_FRESH_DIR,INTRO_FRESH_CACHE,INTRO_FRESH_TIMEOUT,INTRO_FUZZ_SECONDS "$0" "$@"
+  exec sudo -n --preserve-env=INTRO_FRESH_DIR,INTRO_FRESH_CACHE,INTRO_FRESH_TIMEOUT,INTRO_FUZZ_SECONDS "$0" --release "$release" ${only:+--only "$only"} $([ "$keep" -eq 1 ] && echo --keep)
 fi
 unshare --mount --propagation private --pid --fork true 2>/dev/null ||
   cannot_host "this machine does not allow private mount and PID namespaces (unshare failed)"
@@ -81,15 +92,20 @@ case "$run_command" in
 *) die "the README's run command does not end in tools/run-intro.sh: $run_command" ;;
 esac
 
-# Release and archive, from this machine's own configuration.
+# The archives, from this machine's own apt configuration: the same ones serve
+# every release, so only the suite names change (bookworm-security becomes
+# trixie-security when this machine runs 12 and the root is to be 13).
 # shellcheck disable=SC1091
 . /etc/os-release
-release="${VERSION_CODENAME:?/etc/os-release names no release}"
+host_release="${VERSION_CODENAME:?/etc/os-release names no release}"
 arch=$(dpkg --print-architecture)
 archives=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
-  sort -u)
+  awk -v from="$host_release" -v to="$release" '
+    $2 == from { $2 = to }
+    index($2, from "-") == 1 { $2 = to substr($2, length(from) + 1) }
+    $2 == to || index($2, to "-") == 1' | sort -u)
 mirror=$(awk -v r="$release" '$2 == r { print $1; exit }' <<<"$archives")
-[ -n "$mirror" ] || die "this machine's apt sources name no archive for $release"
+[ -n "$mirror" ] || die "this machine's apt sources name no archive for $host_release, to take $release from"
 
 export DEBIAN_FRONTEND=noninteractive
 if ! command -v debootstrap >/dev/null; then
@@ -106,14 +122,25 @@ if ! /usr/lib/apt/apt-helper download-file "${mirror%/}/dists/$release/Release" 
 fi
 rm -f "$probe"
 
-work="${INTRO_FRESH_DIR:-$top/build/fresh-debian}"
+work="${INTRO_FRESH_DIR:-$top/build/fresh-debian/$release}"
 root="$work/root"
+package_root="$work/package-root"
 logs="$work/logs"
 limit="${INTRO_FRESH_TIMEOUT:-4800}"
 cache_dir="${INTRO_FRESH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/intro-fresh-debian}"
 base="$cache_dir/$release-$arch-minbase.tar.gz"
 
 runner=""
+# A root is removed unless --keep; nothing is ever mounted in this namespace,
+# the check only guards the removal.
+remove_root() {
+  [ -d "$1" ] || return 0
+  if findmnt -rn -o TARGET | grep -q "^$1"; then
+    say "mounts are left under $1; not removing it"
+    return 1
+  fi
+  rm -rf --one-file-system "$1"
+}
 cleanup() {
   local code=$?
   trap - EXIT INT TERM
@@ -121,28 +148,26 @@ cleanup() {
     kill -TERM "$runner" 2>/dev/null || true
     wait "$runner" 2>/dev/null || true
   fi
-  # Nothing is ever mounted in this namespace; this only guards the removal.
-  if [ -d "$root" ] && findmnt -rn -o TARGET | grep -q "^$root"; then
-    say "mounts are left under $root; not removing it"
-    exit "$code"
+  if [ "$keep" -eq 0 ]; then
+    remove_root "$root" || true
+    remove_root "$package_root" || true
   fi
-  if [ "$keep" -eq 0 ] && [ -d "$root" ]; then
-    rm -rf --one-file-system "$root"
-  fi
+  [ "$cache_dir" = none ] && rm -f "$base"
   exit "$code"
 }
 trap cleanup EXIT
 trap 'say "interrupted"; exit 130' INT
 trap 'say "terminated"; exit 143' TERM
 
-if [ -d "$root" ]; then
-  findmnt -rn -o TARGET | grep -q "^$root" && die "$root still has mounts from an earlier run"
-  rm -rf --one-file-system "$root"
-fi
+for dir in "$root" "$package_root"; do
+  remove_root "$dir" || die "$dir still has mounts from an earlier run"
+done
 mkdir -p "$root" "$logs"
+# Without a cache the bare base still serves both roots of this run.
+[ "$cache_dir" = none ] && base="$work/base.tar.gz"
 
 started=$SECONDS
-if [ "$cache_dir" != none ] && [ -f "$base" ]; then
+if [ -f "$base" ] && [ "$cache_dir" != none ]; then
   say "unpacking the cached bare $release base ($base)"
   tar -xzf "$base" -C "$root"
 else
@@ -153,19 +178,21 @@ else
     tail -n 30 "$logs/debootstrap.log" >&2
     exit 1
   fi
-  if [ "$cache_dir" != none ]; then
-    mkdir -p "$cache_dir"
-    tar -czf "$base.part" -C "$root" . && mv "$base.part" "$base"
-  fi
+  mkdir -p "$(dirname "$base")"
+  tar -czf "$base.part" -C "$root" . && mv "$base.part" "$base"
 fi
 say "base ready in $((SECONDS - started)) s"
 
 # The archives this machine's apt uses, as a new install would list them.
-awk '{ printf "deb %s %s", $1, $2; for (i = 3; i <= NF; i++) printf " %s", $i; print "" }' \
-  <<<"$(awk '{ k = $1 " " $2; c[k] = c[k] " " $3 } END { for (k in c) print k c[k] }' <<<"$archives" | sort)" \
-  >"$root/etc/apt/sources.list"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-[ -f "$root/etc/hosts" ] || printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost\n' >"$root/etc/hosts"
+sources=$(awk '{ printf "deb %s %s", $1, $2; for (i = 3; i <= NF; i++) printf " %s", $i; print "" }' \
+  <<<"$(awk '{ k = $1 " " $2; c[k] = c[k] " " $3 } END { for (k in c) print k c[k] }' <<<"$archives" | sort)")
+# The few files a new install has of its own that a bare root lacks.
+settle_root() {
+  printf '%s\n' "$sources" >"$1/etc/apt/sources.list"
+  cp /etc/resolv.conf "$1/etc/resolv.conf"
+  [ -f "$1/etc/hosts" ] || printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost\n' >"$1/etc/hosts"
+}
+settle_root "$root"
 
 project=/root/intro
 mkdir -p "$root$project"
@@ -176,11 +203,12 @@ show_tail() {
   tail -n "$2" "$1" | sed -E 's/ ?\.{8,} ?/ ... /' | cut -c1-240 >&2
 }
 
-# Runs one command in the root, in a mount and PID namespace of its own:
+# Runs one command in a root, in a mount and PID namespace of its own:
 # killing the namespace's first process ends every process the command left and
 # takes every mount with it.
+#   in_root ROOT NAME COMMAND   (COMMAND runs in the project's folder)
 in_root() {
-  local name="$1" command="$2"
+  local where="$1" name="$2" command="$3"
   local log="$logs/$name.log"
   say "$name: $command"
   local begun=$SECONDS status=0
@@ -201,7 +229,7 @@ in_root() {
         LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         ${INTRO_FUZZ_SECONDS:+INTRO_FUZZ_SECONDS=$INTRO_FUZZ_SECONDS} \
         /bin/bash -c "cd \"$project\" && $command"
-    ' in-root "$root" "$project" "$command" </dev/null >"$log" 2>&1 &
+    ' in-root "$where" "$project" "$command" </dev/null >"$log" 2>&1 &
   runner=$!
   wait "$runner" || status=$?
   runner=""
@@ -220,7 +248,7 @@ in_root() {
 }
 
 if [ -z "$only" ] || [ "$only" = run ]; then
-  in_root run "$run_command"
+  in_root "$root" run "$run_command"
   shots="$root$project/build/linux/screenshots"
   count=$(find "$shots" -name '*.png' -size +0 2>/dev/null | wc -l)
   if [ "$count" -eq 0 ]; then
@@ -233,6 +261,22 @@ if [ -z "$only" ] || [ "$only" = run ]; then
   say "run: $count screenshots, copied to $work/screenshots/"
 fi
 if [ -z "$only" ] || [ "$only" = test ]; then
-  in_root test "$test_command"
+  in_root "$root" test "$test_command"
 fi
+
+# The package of that build, with the facts its scripts read, into a second
+# bare root of the release: apt-get brings what the .deb says it depends on and
+# nothing else, then the installed launcher runs the intro. Xvfb and xdotool
+# are what drives it, not what it needs.
+in_root "$root" package "rm -rf build/packages && cpack -G DEB --config build/linux/CPackConfig.cmake -B build/packages >/dev/null && build/linux/tools/intro_facts/intro_facts >build/packages/facts"
+mkdir -p "$package_root"
+tar -xzf "$base" -C "$package_root"
+settle_root "$package_root"
+mkdir -p "$package_root$project"
+git -C "$top" archive HEAD tools/run-intro.sh resources/resource_ids.h | tar -x -C "$package_root$project"
+cp "$root$project"/build/packages/*.deb "$root$project/build/packages/facts" "$package_root/tmp/"
+cp "$root$project"/build/packages/*.deb "$work/"
+deb=$(basename "$(ls "$package_root"/tmp/*.deb)")
+in_root "$package_root" installed "apt-get update -q && apt-get install -y -q --no-install-recommends /tmp/$deb xvfb xdotool && tools/run-intro.sh --virtual-screen --installed /tmp/facts"
+say "installed: $deb ($(dpkg-deb -f "$work/$deb" Depends))"
 say "all passed in $((SECONDS - started)) s on a fresh $release root"

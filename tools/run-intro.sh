@@ -4,6 +4,13 @@
 #   tools/run-intro.sh --virtual-screen on a private Xvfb: chooses windowed and
 #                                       runs it in the dialog, saves screenshots to
 #                                       build/linux/screenshots/, then ends it
+#   tools/run-intro.sh --virtual-screen --installed FACTS
+#                                       the same with the installed launcher on
+#                                       PATH (which starts the program among its
+#                                       own pictures), FACTS being what the build
+#                                       it came from printed with intro_facts;
+#                                       it checks the presentation runs, without
+#                                       screenshots
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/linux"
@@ -19,7 +26,12 @@ built() {
     [ -f "$pictures/$file" ] || return 1
   done
 }
-if ! built; then
+installed_facts=""
+if [ "${1:-}" = "--virtual-screen" ] && [ "${2:-}" = "--installed" ]; then
+  installed_facts="${3:?run-intro: --installed takes the file intro_facts printed}"
+  intro=$(command -v intro) || { echo "run-intro: no installed intro on PATH" >&2; exit 1; }
+  eval "$(cat "$installed_facts")"
+elif ! built; then
   echo "run-intro: build it first: cmake --preset linux && cmake --build --preset linux" >&2
   exit 1
 fi
@@ -49,8 +61,6 @@ MSG
   exec "$intro"
 fi
 
-shots="$build/screenshots"
-mkdir -p "$shots"
 fifo=$(mktemp -u)
 mkfifo "$fifo"
 Xvfb -noreset -nolisten tcp -screen 0 1024x768x24 -displayfd 3 3>"$fifo" 2>/dev/null &
@@ -64,7 +74,11 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=":$display"
 
-(cd "$pictures" && exec "$intro") &
+if [ -n "$installed_facts" ]; then
+  "$intro" &
+else
+  (cd "$pictures" && exec "$intro") &
+fi
 intro_pid=$!
 dialog=$(timeout 20 xdotool search --sync --name "^$setup_dialog_caption\$" | head -n 1)
 # Without a window manager the dialog's X window is its client area.
@@ -73,14 +87,26 @@ click_control "$IDC_MODE_WINDOWED"
 click_control "$IDC_RUN"
 presentation=$(timeout 20 xdotool search --sync --name "^$presentation_caption\$" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$presentation")"
-for second in 1 3 5 8 12; do
-  sleep_for=$second
-  [ -n "${last:-}" ] && sleep_for=$((second - last))
-  sleep "$sleep_for"
-  last=$second
-  "$build/tools/screenshot/screenshot" "$shots/intro-${second}s.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
-  echo "run-intro: $shots/intro-${second}s.png"
-done
+if [ -n "$installed_facts" ]; then
+  sleep 3
+  if ! kill -0 "$intro_pid" 2>/dev/null; then
+    echo "run-intro: the installed intro ended during its presentation" >&2
+    exit 1
+  fi
+  echo "run-intro: the installed intro shows its presentation (${WIDTH}x${HEIGHT})"
+else
+  shots="$build/screenshots"
+  mkdir -p "$shots"
+  last=0
+  for second in 1 3 5 8 12; do
+    sleep $((second - last))
+    last=$second
+    "$build/tools/screenshot/screenshot" "$shots/intro-${second}s.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+    echo "run-intro: $shots/intro-${second}s.png"
+  done
+fi
 xdotool search --name "^$presentation_caption\$" windowfocus --sync key Escape
-wait "$intro_pid"
-echo "run-intro: the intro ended with exit code $?"
+status=0
+wait "$intro_pid" || status=$?
+echo "run-intro: the intro ended with exit code $status"
+exit "$status"
