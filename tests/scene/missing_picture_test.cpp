@@ -83,11 +83,10 @@ TEST_F(MissingPicture, ThirdMissingShowsTheBoxOnceThenTheFirstTwoAndWhite) {
     ASSERT_TRUE(waitUntil([&] { return colourNear(at(400, 300), {30, 220, 30}, 12); }, 10s));
     EXPECT_TRUE(colourNear(at(3, 3), {220, 30, 30}, 12));
     // Slide 1 on top of slide 2, which did not load: white opens in the middle.
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return at(400, 300) == white && colourNear(at(3, 3), {30, 220, 30}, 12);
-        },
-        20s));
+    const auto whiteInTheMiddle = [&] {
+        return at(400, 300) == white && colourNear(at(3, 3), {30, 220, 30}, 12);
+    };
+    EXPECT_TRUE(waitUntil(whiteInTheMiddle, 20s));
     // Slides 3 and 4 never loaded either (loading stopped at the first failure):
     // by slide 2's end everything is white.
     EXPECT_TRUE(waitUntil(

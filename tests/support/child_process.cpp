@@ -72,7 +72,11 @@ ChildProcess forkWithParentDeath(std::vector<std::string> args, std::vector<std:
             }
         };
         redirect(options.stdoutPath, 1);
-        redirect(options.stderrPath, 2);
+        // One file for both streams is one open file, or each would write over the other.
+        if (!options.stderrPath.empty() && options.stderrPath == options.stdoutPath)
+            dup2(1, 2);
+        else
+            redirect(options.stderrPath, 2);
         if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
             _exit(127);
         execvpe(argp[0], argp.data(), envp.data());
@@ -91,7 +95,9 @@ ChildProcess spawnProcess(const std::vector<std::string>& argv, const SpawnOptio
     if (!options.stdoutPath.empty())
         posix_spawn_file_actions_addopen(&actions, 1, options.stdoutPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!options.stderrPath.empty())
+    if (!options.stderrPath.empty() && options.stderrPath == options.stdoutPath)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else if (!options.stderrPath.empty())
         posix_spawn_file_actions_addopen(&actions, 2, options.stderrPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!options.workingDirectory.empty())

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -124,6 +125,30 @@ std::optional<Window> findWindow(Display* x, const std::string& name,
         },
         timeout);
     return found;
+}
+
+std::string describeNamedWindows(Display* x) {
+    std::string listing;
+    auto previous = XSetErrorHandler(ignoreErrors);
+    forEachWindow(x, DefaultRootWindow(x), [&](Window w) {
+        char* title = nullptr;
+        if (!XFetchName(x, w, &title) || !title)
+            return true;
+        XWindowAttributes attributes;
+        const char* state = "gone";
+        if (XGetWindowAttributes(x, w, &attributes))
+            state = attributes.map_state == IsViewable     ? "viewable"
+                    : attributes.map_state == IsUnviewable ? "unviewable"
+                                                           : "unmapped";
+        char line[96];
+        std::snprintf(line, sizeof line, "0x%lx %s ", w, state);
+        listing += line + ("\"" + std::string(title) + "\"; ");
+        XFree(title);
+        return true;
+    });
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    return listing.empty() ? "no named window" : listing;
 }
 
 bool windowExists(Display* x, const std::string& name) {

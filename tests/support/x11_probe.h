@@ -34,6 +34,9 @@ Display* openDisplay(const std::string& display);
 std::optional<Window> findWindow(Display* x, const std::string& name,
                                  std::chrono::milliseconds timeout);
 bool windowExists(Display* x, const std::string& name);
+// Every window with a WM_NAME and its map state, for a failure message that
+// says what was there instead.
+std::string describeNamedWindows(Display* x);
 
 ScreenRect windowRectOnScreen(Display* x, Window w); // the window's own area, root coordinates
 // The frame around the window when a window manager reparented it (else the window itself).

@@ -56,6 +56,9 @@ run)
   [ $# -ge 1 ] || { echo "usage: wine-harness.sh run EXE [ARG...]" >&2; exit 2; }
   [ -e "$WINEPREFIX/.intro-prefix-ready" ] || make_prefix
   : "${DISPLAY:?run needs DISPLAY}"
+  # For a scenario that waits in vain: when this start began, and whether a
+  # server of an earlier one was still there.
+  echo "wine-harness: run at $(date +%T.%N | cut -c1-12) on $DISPLAY; wineservers already running: $(pgrep -d ' ' -x wineserver || echo none)" >&2
   # exec: the caller's process is the bound, and the exit code is the program's
   # (124 when the bound ran out).
   exec timeout -k 5 "${INTRO_WINE_RUN_SECONDS:-180}" "$wine64" "$@"

@@ -66,7 +66,7 @@ TEST_P(WineIntroMonitors, DialogOnThePrimaryFullscreenSwitchesOnlyItsModeAndAllC
     const std::string arranged = layoutNow();
     program = startIntroUnderWine(server.display, directory, directory + "/wine.log");
     std::optional<Window> found = findWindow(x, SETUP_DIALOG_CAPTION, 60s);
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(found) << "no dialog within 60 s; " << describeWineScenario(program, x);
     const DialogOnScreen dialog = dialogOnScreen(x, *found);
     ASSERT_TRUE(waitUntil([&] { return dialogPainted(x, dialog); }, 20s))
         << "dialog at " << dialog.rect.x << "," << dialog.rect.y << " " << dialog.rect.width << "x"
@@ -78,7 +78,8 @@ TEST_P(WineIntroMonitors, DialogOnThePrimaryFullscreenSwitchesOnlyItsModeAndAllC
 
     clickControl(server.display, dialog, runButton); // "800x600x32" as preselected
     std::optional<Window> presentation = findWindow(x, PRESENTATION_CAPTION, 60s);
-    ASSERT_TRUE(presentation);
+    ASSERT_TRUE(presentation) << "no presentation within 60 s; "
+                              << describeWineScenario(program, x);
     EXPECT_TRUE(waitUntil([&] { return layoutNow() == layout.during; }, 20s)) << layoutNow();
     const ScreenRect rect = windowRectOnScreen(x, *presentation);
     EXPECT_EQ(rect.x, primary.x);

@@ -58,8 +58,11 @@ class WineIntro : public ::testing::Test {
     // Wine's first start in a prefix takes a few seconds; later ones well under one.
     std::optional<DialogOnScreen> waitForDialog() {
         std::optional<Window> found = findWindow(x, dialogTitle, 60s);
-        if (!found)
+        if (!found) {
+            ADD_FAILURE() << "no dialog \"" << dialogTitle << "\" within 60 s; "
+                          << describeWineScenario(program, x);
             return std::nullopt;
+        }
         const DialogOnScreen dialog = dialogOnScreen(x, *found);
         if (!waitUntil([&] { return dialogPainted(x, dialog); }, 20s))
             ADD_FAILURE() << "the dialog was not painted";
@@ -202,7 +205,8 @@ TEST_F(WineIntro, WindowedRunShowsTheSlidesThroughAGrowingRoseUntilEscape) {
     click(*dialog, runButton);
 
     std::optional<Window> presentation = findWindow(x, presentationTitle, 60s);
-    ASSERT_TRUE(presentation) << "no window \"" << presentationTitle << "\"";
+    ASSERT_TRUE(presentation) << "no window \"" << presentationTitle << "\"; "
+                              << describeWineScenario(program, x);
     EXPECT_FALSE(windowExists(x, dialogTitle));
     std::optional<ScreenRect> client = presentationClient(x, *presentation, 20s);
     ASSERT_TRUE(client) << "no 800 x 600 client area";
@@ -239,12 +243,13 @@ TEST_F(WineIntro, MissingThirdPictureIsReportedAndThePresentationGoesOn) {
     click(*dialog, runButton);
 
     std::optional<Window> box = findWindow(x, errorTitle, 60s);
-    ASSERT_TRUE(box) << "no message box \"" << errorTitle << "\"";
+    ASSERT_TRUE(box) << "no message box \"" << errorTitle << "\"; "
+                     << describeWineScenario(program, x);
     pressKey(server.display, *box, "Return");
     EXPECT_TRUE(waitUntil([&] { return !windowExists(x, errorTitle); }, 20s));
 
     std::optional<Window> presentation = findWindow(x, presentationTitle, 30s);
-    ASSERT_TRUE(presentation);
+    ASSERT_TRUE(presentation) << describeWineScenario(program, x);
     std::optional<ScreenRect> client = presentationClient(x, *presentation, 20s);
     ASSERT_TRUE(client);
     // Slides 0 and 1 loaded; from slide 2 on there are no textures: white.
@@ -281,7 +286,7 @@ TEST_F(WineIntro, FullscreenOnALargerDisplayKeepsItsModeAndCoversTheTopLeft) {
     click(*dialog, runButton); // "800x600x32" as preselected
 
     std::optional<Window> presentation = findWindow(x, presentationTitle, 60s);
-    ASSERT_TRUE(presentation);
+    ASSERT_TRUE(presentation) << describeWineScenario(program, x);
     const ScreenRect rect = windowRectOnScreen(x, *presentation);
     EXPECT_EQ(rect.x, 0);
     EXPECT_EQ(rect.y, 0);

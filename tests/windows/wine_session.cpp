@@ -1,7 +1,11 @@
 #include "wine_session.h"
 
-#include <X11/Xlib.h>
+#include "x11_probe.h"
 
+#include <X11/Xlib.h>
+#include <dirent.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
@@ -71,6 +75,35 @@ void endWineScenario(testing_support::ChildProcess& program, Display* x,
         XCloseDisplay(x);
     testing_support::stopXServer(server);
     removeDirectory(directory);
+}
+
+std::string describeWineScenario(const testing_support::ChildProcess& program, Display* x) {
+    std::string seen =
+        testing_support::isRunning(program) ? "the program runs" : "the program ended";
+    seen += "; Wine's processes:";
+    bool any = false;
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            const std::string pid = entry->d_name;
+            if (pid.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            // Every Wine process runs the loader or the server from /usr/lib/wine.
+            char target[256] = {};
+            const std::string exe = "/proc/" + pid + "/exe";
+            if (readlink(exe.c_str(), target, sizeof target - 1) <= 0 ||
+                std::string(target).find("/wine/") == std::string::npos)
+                continue;
+            std::string command = testing_support::readFile("/proc/" + pid + "/cmdline");
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            seen += " [" + pid + " " + command + "]";
+            any = true;
+        }
+        closedir(proc);
+    }
+    if (!any)
+        seen += " none";
+    seen += "; windows: " + (x ? testing_support::describeNamedWindows(x) : "no connection");
+    return seen;
 }
 
 std::string makeTemporaryDirectory(const char* purpose) {

@@ -35,6 +35,11 @@ void stopWine();
 void endWineScenario(testing_support::ChildProcess& program, Display* x,
                      testing_support::XServer& server, const std::string& directory, bool failed);
 
+// What a scenario that waited in vain saw instead: whether the program still
+// runs, the processes of the Wine installation alive now, and the named windows
+// on the display (Wine's own output is shown when the scenario ends).
+std::string describeWineScenario(const testing_support::ChildProcess& program, Display* x);
+
 // A fresh directory under /tmp, and its removal.
 std::string makeTemporaryDirectory(const char* purpose);
 void removeDirectory(const std::string& path);
