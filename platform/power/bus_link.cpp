@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,13 +11,24 @@ namespace layer {
 
 namespace {
 
-// Long enough for a busy bus on a loaded machine, short enough not to stall frames.
-const int callTimeoutMs = 500;
+using Clock = std::chrono::steady_clock;
+
+// What a bus is given to answer: a new connection to be authenticated and
+// registered, then each call and each message to be written out. Long enough
+// for a busy bus on a loaded machine; a bus that lets it pass counts as absent
+// from then on, so a hung one costs the presentation this once.
+const std::chrono::milliseconds answerTime(500);
+
+Clock::time_point answerDeadline() {
+    return Clock::now() + answerTime;
+}
 
 // The session and the system bus, by indexOf.
 struct BusLinks {
     DBusConnection* connections[2] = {nullptr, nullptr};
     unsigned connectionNumbers[2] = {0, 0}; // connections made so far
+    std::string addresses[2];               // where the last connection went
+    bool unanswering[2] = {false, false};   // let its deadline pass once: left alone
 };
 
 BusLinks links;
@@ -60,52 +73,138 @@ std::string systemBusAddress() {
 void dropConnection(DBusConnection*& connection) {
     if (!connection)
         return;
+    // A private connection closes its socket without writing anything out.
     dbus_connection_close(connection);
     dbus_connection_unref(connection);
     connection = nullptr;
 }
 
-// What came in besides replies (the bus's own signals) is of no interest.
-void discardIncoming(DBusConnection* connection) {
-    while (DBusMessage* message = dbus_connection_pop_message(connection))
-        dbus_message_unref(message);
+// Says so once and leaves the bus alone for the rest of the run.
+void giveUpOn(MessageBus bus, DBusConnection*& connection) {
+    const int index = indexOf(bus);
+    std::fprintf(stderr,
+                 "intro: the %s bus at %s did not answer within %lld ms; going on without it\n",
+                 bus == MessageBus::Session ? "session" : "system", links.addresses[index].c_str(),
+                 static_cast<long long>(answerTime.count()));
+    links.unanswering[index] = true;
+    dropConnection(connection);
 }
 
-// Registers with the bus under the short timeout, where dbus_bus_register would
-// wait for the library's long default.
-bool sayHello(DBusConnection* connection) {
+// How a bounded exchange with a bus ended.
+enum class Outcome { Done, Failed, TooLate };
+
+// One round of reading and writing, waiting until `deadline` at the latest.
+// Every wait for a bus goes through here: the library's blocking helpers wait
+// for a new connection's authentication without a bound, and a flush for ever.
+Outcome exchange(DBusConnection* connection, Clock::time_point deadline) {
+    if (!dbus_connection_get_is_connected(connection))
+        return Outcome::Failed;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+        return Outcome::TooLate;
+    dbus_connection_read_write(connection, static_cast<int>(left.count()));
+    return Outcome::Done;
+}
+
+// The library authenticates a new connection as it reads and writes.
+Outcome authenticate(DBusConnection* connection, Clock::time_point deadline) {
+    while (!dbus_connection_get_is_authenticated(connection)) {
+        const Outcome outcome = exchange(connection, deadline);
+        if (outcome != Outcome::Done)
+            return outcome;
+    }
+    return Outcome::Done;
+}
+
+// The reply to the message sent as `serial` (an error reply too); nullptr with
+// `outcome` saying why not. What comes in besides (the bus's own signals) is
+// of no interest.
+DBusMessage* awaitReply(DBusConnection* connection, dbus_uint32_t serial,
+                        Clock::time_point deadline, Outcome* outcome) {
+    while (true) {
+        while (DBusMessage* message = dbus_connection_pop_message(connection)) {
+            const int type = dbus_message_get_type(message);
+            if (dbus_message_get_reply_serial(message) == serial &&
+                (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR)) {
+                *outcome = Outcome::Done;
+                return message;
+            }
+            dbus_message_unref(message);
+        }
+        *outcome = exchange(connection, deadline);
+        if (*outcome != Outcome::Done)
+            return nullptr;
+    }
+}
+
+// Sends `call` (taking it over) and waits for its reply until `deadline`.
+DBusMessage* callUntil(DBusConnection* connection, DBusMessage* call, Clock::time_point deadline,
+                       Outcome* outcome) {
+    // Only services already running: starting one could take long.
+    dbus_message_set_auto_start(call, FALSE);
+    dbus_uint32_t serial = 0;
+    const bool queued = dbus_connection_send(connection, call, &serial);
+    dbus_message_unref(call);
+    if (!queued) {
+        *outcome = Outcome::Failed;
+        return nullptr;
+    }
+    return awaitReply(connection, serial, deadline, outcome);
+}
+
+// Registers with the bus, which gives the connection its unique name.
+Outcome sayHello(DBusConnection* connection, Clock::time_point deadline) {
     DBusMessage* hello = dbus_message_new_method_call(
         "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
     if (!hello)
-        return false;
-    DBusMessage* reply = callWithShortTimeout(connection, hello);
+        return Outcome::Failed;
+    Outcome outcome = Outcome::Failed;
+    DBusMessage* reply = callUntil(connection, hello, deadline, &outcome);
     if (!reply)
-        return false;
+        return outcome;
     const char* name = nullptr;
     const bool named =
         dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) &&
         dbus_bus_set_unique_name(connection, name);
     dbus_message_unref(reply);
-    return named;
+    return named ? Outcome::Done : Outcome::Failed;
 }
 
-DBusConnection* connect(const std::string& address) {
-    if (address.empty())
+// Connects, authenticates and registers within one deadline.
+DBusConnection* connect(MessageBus bus) {
+    const int index = indexOf(bus);
+    links.addresses[index] = bus == MessageBus::Session ? sessionBusAddress() : systemBusAddress();
+    if (links.addresses[index].empty())
         return nullptr;
     // The library would otherwise ignore SIGPIPE for the whole process; it
     // writes to its sockets without raising the signal anyway.
     dbus_connection_set_change_sigpipe(FALSE);
     DBusError error;
     dbus_error_init(&error);
-    DBusConnection* connection = dbus_connection_open_private(address.c_str(), &error);
+    DBusConnection* connection =
+        dbus_connection_open_private(links.addresses[index].c_str(), &error);
     dbus_error_free(&error);
     if (!connection)
         return nullptr;
     // A bus that goes away must not end the program.
     dbus_connection_set_exit_on_disconnect(connection, FALSE);
-    if (!sayHello(connection))
+    const Clock::time_point deadline = answerDeadline();
+    Outcome outcome = authenticate(connection, deadline);
+    if (outcome == Outcome::Done)
+        outcome = sayHello(connection, deadline);
+    if (outcome == Outcome::Done)
+        return connection;
+    if (outcome == Outcome::TooLate)
+        giveUpOn(bus, connection);
+    else
         dropConnection(connection);
-    return connection;
+    return nullptr;
+}
+
+// What came in between calls (the bus's own signals) is of no interest.
+void discardIncoming(DBusConnection* connection) {
+    while (DBusMessage* message = dbus_connection_pop_message(connection))
+        dbus_message_unref(message);
 }
 
 } // namespace
@@ -122,50 +221,55 @@ DBusConnection* existingBusConnection(MessageBus bus) {
 }
 
 DBusConnection* busConnection(MessageBus bus) {
-    DBusConnection*& connection = links.connections[indexOf(bus)];
-    if (!existingBusConnection(bus)) {
-        connection = connect(bus == MessageBus::Session ? sessionBusAddress() : systemBusAddress());
-        if (connection)
-            ++links.connectionNumbers[indexOf(bus)];
-    }
-    return connection;
+    const int index = indexOf(bus);
+    if (existingBusConnection(bus) || links.unanswering[index])
+        return links.connections[index];
+    links.connections[index] = connect(bus);
+    if (links.connections[index])
+        ++links.connectionNumbers[index];
+    return links.connections[index];
 }
 
 unsigned busConnectionNumber(MessageBus bus) {
     return links.connectionNumbers[indexOf(bus)];
 }
 
-DBusMessage* callWithShortTimeout(DBusConnection* connection, DBusMessage* call,
-                                  std::string* errorName) {
+DBusMessage* callBus(MessageBus bus, DBusMessage* call, std::string* errorName) {
     if (errorName)
         errorName->clear();
+    DBusConnection*& connection = links.connections[indexOf(bus)];
     if (!connection || !call) {
         if (call)
             dbus_message_unref(call);
         return nullptr;
     }
-    // Only services already running: starting one could take long.
-    dbus_message_set_auto_start(call, FALSE);
-    DBusError error;
-    dbus_error_init(&error);
-    DBusMessage* reply =
-        dbus_connection_send_with_reply_and_block(connection, call, callTimeoutMs, &error);
-    dbus_message_unref(call);
-    if (!reply && errorName && error.name)
-        *errorName = error.name;
-    dbus_error_free(&error);
-    discardIncoming(connection);
+    Outcome outcome = Outcome::Failed;
+    DBusMessage* reply = callUntil(connection, call, answerDeadline(), &outcome);
+    if (outcome == Outcome::TooLate)
+        giveUpOn(bus, connection);
+    if (reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_ERROR) {
+        if (errorName && dbus_message_get_error_name(reply))
+            *errorName = dbus_message_get_error_name(reply);
+        dbus_message_unref(reply);
+        reply = nullptr;
+    }
     return reply;
 }
 
-void sendWithoutReply(DBusConnection* connection, DBusMessage* message) {
+void sendWithoutReply(MessageBus bus, DBusMessage* message) {
     if (!message)
         return;
+    DBusConnection*& connection = links.connections[indexOf(bus)];
     if (connection && dbus_connection_get_is_connected(connection)) {
         dbus_message_set_no_reply(message, TRUE);
         dbus_message_set_auto_start(message, FALSE);
         dbus_connection_send(connection, message, nullptr);
-        dbus_connection_flush(connection);
+        const Clock::time_point deadline = answerDeadline();
+        Outcome outcome = Outcome::Done;
+        while (outcome == Outcome::Done && dbus_connection_has_messages_to_send(connection))
+            outcome = exchange(connection, deadline);
+        if (outcome == Outcome::TooLate)
+            giveUpOn(bus, connection);
     }
     dbus_message_unref(message);
 }

@@ -25,8 +25,7 @@ bool serviceLacksPath(const std::string& errorName) {
 
 SessionInhibition inhibitSessionScreenSaver(const char* application, const char* reason) {
     SessionInhibition inhibition;
-    DBusConnection* connection = busConnection(MessageBus::Session);
-    if (!connection)
+    if (!busConnection(MessageBus::Session))
         return inhibition;
     for (const char* path : objectPaths) {
         DBusMessage* call =
@@ -38,7 +37,7 @@ SessionInhibition inhibitSessionScreenSaver(const char* application, const char*
             return inhibition;
         }
         std::string errorName;
-        DBusMessage* reply = callWithShortTimeout(connection, call, &errorName);
+        DBusMessage* reply = callBus(MessageBus::Session, call, &errorName);
         if (!reply) {
             if (serviceLacksPath(errorName))
                 continue;
@@ -62,8 +61,8 @@ void releaseSessionScreenSaver(SessionInhibition& inhibition) {
         return;
     inhibition.held = false;
     // Through a lost connection the inhibition is gone already.
-    DBusConnection* connection = existingBusConnection(MessageBus::Session);
-    if (!connection || busConnectionNumber(MessageBus::Session) != inhibition.connection)
+    if (!existingBusConnection(MessageBus::Session) ||
+        busConnectionNumber(MessageBus::Session) != inhibition.connection)
         return;
     DBusMessage* call = dbus_message_new_method_call(serviceName, inhibition.objectPath,
                                                      interfaceName, "UnInhibit");
@@ -72,7 +71,7 @@ void releaseSessionScreenSaver(SessionInhibition& inhibition) {
         dbus_message_unref(call);
         return;
     }
-    sendWithoutReply(connection, call);
+    sendWithoutReply(MessageBus::Session, call);
 }
 
 int takeSleepLock(const char* who, const char* why) {
@@ -91,7 +90,7 @@ int takeSleepLock(const char* who, const char* why) {
             dbus_message_unref(call);
         return -1;
     }
-    DBusMessage* reply = callWithShortTimeout(connection, call);
+    DBusMessage* reply = callBus(MessageBus::System, call);
     if (!reply)
         return -1;
     int lock = -1;
