@@ -59,6 +59,10 @@ void writePicture(const std::string& path, uint8_t red, uint8_t green, uint8_t b
 
 } // namespace
 
+Rgb slideColour(int slide) {
+    return {static_cast<uint8_t>(40 + 40 * slide), 90, 160};
+}
+
 std::string makeTemporaryDirectory(const char* prefix) {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
     if (!mkdtemp(pattern.data()))
@@ -76,10 +80,10 @@ Presentation startPresentation(const std::string& display, Display* probe,
                                const std::vector<std::string>& environment) {
     Presentation presentation;
     presentation.directory = makeTemporaryDirectory("intro-power");
-    int shade = 40;
+    int slide = 0;
     for (const char* file : slideImageFiles) {
-        writePicture(presentation.directory + "/" + file, static_cast<uint8_t>(shade), 90, 160);
-        shade += 40;
+        const Rgb colour = slideColour(slide++);
+        writePicture(presentation.directory + "/" + file, colour.r, colour.g, colour.b);
     }
     SpawnOptions options;
     options.workingDirectory = presentation.directory;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "x11_probe.h"
 
 #include <X11/Xlib.h>
 
@@ -17,6 +18,9 @@ struct Presentation {
     std::string stderrPath;
     Window window = 0; // 0 until it was found on screen
 };
+
+// The colour the picture of slide `slide` (0 to 4) is filled with.
+testing_support::Rgb slideColour(int slide);
 
 // `environment` adds to DISPLAY and RUNNER_MODE ("NAME=value").
 Presentation startPresentation(const std::string& display, Display* probe,
