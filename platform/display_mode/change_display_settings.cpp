@@ -8,6 +8,7 @@
 #include "display_mode/mode_matching.h"
 #include "display_mode/primary_monitor.h"
 #include "display_mode/randr_configuration.h"
+#include "messages/message_queue.h"
 #include "x11/x11_connection.h"
 
 #include <windows.h>
@@ -19,6 +20,23 @@ namespace {
 
 bool haveSaved = false;
 DisplayConfiguration saved;
+bool guardWatched = false;
+
+// A guard that ended while the mode is changed (killed, say) leaves the mode to
+// outlive the program: another takes its place, holding the same saved
+// configuration.
+void replaceEndedGuard() {
+    if (haveSaved && !ensureGuardRunning(DisplayString(layer::x11Display()), saved))
+        std::fprintf(stderr, "intro: the display mode guard ended and no other could be started; "
+                             "the display mode is not put back if the program dies\n");
+}
+
+void watchGuard() {
+    if (guardWatched)
+        return;
+    layer::addQueueFileWatch({guardStream, replaceEndedGuard});
+    guardWatched = true;
+}
 
 void reportFailures(Display* display, const ApplyOutcome& outcome, const char* what) {
     const std::string text = describeFailures(display, outcome);
@@ -79,9 +97,14 @@ LONG changeMode(const DEVMODEA& mode) {
     const bool firstChange = !haveSaved;
     if (firstChange)
         saved = before;
-    if (!ensureGuardRunning(DisplayString(display), saved))
+    if (!ensureGuardRunning(DisplayString(display), saved)) {
+        std::fprintf(
+            stderr,
+            "intro: cannot start the display mode guard; the display mode is left as it is\n");
         return DISP_CHANGE_FAILED;
+    }
     haveSaved = true;
+    watchGuard();
     // A screen that will not shrink is no failure: Xwayland keeps its size and
     // scales the smaller mode over the output instead.
     const ApplyOutcome outcome = applyConfiguration(display, target);

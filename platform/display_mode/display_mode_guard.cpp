@@ -3,6 +3,7 @@
 #include "display_mode/display_configuration.h"
 #include "display_mode/guard_protocol.h"
 #include "display_mode/randr_configuration.h"
+#include "x11/x_error_trap.h"
 
 #include <X11/Xlib.h>
 #include <dirent.h>
@@ -19,7 +20,9 @@
 
 namespace {
 
-void ignoreGroupSignals() {
+// The guard runs in a session of its own, out of the job's reach; a kill by the
+// executable's name (pkill, killall) still finds it beside the program.
+void ignoreEndingSignals() {
     sigset_t groupSignals;
     sigemptyset(&groupSignals);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -52,11 +55,6 @@ int serverGone(Display*) {
     _exit(0);
 }
 
-// Errors outside the trapped requests are not worth ending the guard over.
-int ignoreError(Display*, XErrorEvent*) {
-    return 0;
-}
-
 enum class Wake { ProgramGone, StandDown };
 
 Wake waitForProgram(Display* display, int programSocket) {
@@ -87,10 +85,11 @@ Wake waitForProgram(Display* display, int programSocket) {
 }
 
 int guardDisplay(Display* display, int programSocket, const DisplayConfiguration& saved) {
-    // A program that is already gone never saw this and did not change the mode.
-    if (send(programSocket, &guardReady, 1, MSG_NOSIGNAL) != 1)
-        return 0;
-    if (waitForProgram(display, programSocket) == Wake::StandDown)
+    // A program gone before it heard this may not have changed the mode yet, or
+    // may have started this guard in place of one that ended after the change:
+    // the display tells which.
+    const bool heard = send(programSocket, &guardReady, 1, MSG_NOSIGNAL) == 1;
+    if (heard && waitForProgram(display, programSocket) == Wake::StandDown)
         return 0;
     if (configurationIsCurrent(display, saved))
         return 0;
@@ -105,7 +104,7 @@ int guardDisplay(Display* display, int programSocket, const DisplayConfiguration
 }
 
 int runGuard(int argc, char** argv) {
-    ignoreGroupSignals();
+    ignoreEndingSignals();
     if (argc != 5) {
         std::fprintf(stderr, "display-mode-guard: wrong arguments\n");
         return 2;
@@ -127,7 +126,8 @@ int runGuard(int argc, char** argv) {
         return 1;
     }
     XSetIOErrorHandler(serverGone);
-    XSetErrorHandler(ignoreError);
+    // The layer's traps, as in the program: errors outside them are reported, not fatal.
+    layer::installXErrorHandler();
     const int exitCode = guardDisplay(display, socketFd, saved);
     XCloseDisplay(display);
     return exitCode;

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 extern char** environ;
@@ -99,8 +98,9 @@ bool spawnGuard(const char* displayName, const DisplayConfiguration& saved) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
-    // Blocked until the guard has set them to be ignored: Ctrl+C on the terminal
-    // reaches the whole process group and must not end the guard before the program.
+    // A session of its own: what is sent to the program's job (Ctrl+C, a
+    // terminal's hang-up, kill -KILL -<group>) does not reach the guard. The
+    // signals a kill by name may send are blocked until the guard ignores them.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t blocked;
@@ -108,7 +108,7 @@ bool spawnGuard(const char* displayName, const DisplayConfiguration& saved) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         sigaddset(&blocked, signal);
     posix_spawnattr_setsigmask(&attributes, &blocked);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
 
     std::string display = displayName;
     std::string configuration = encodeConfiguration(saved);
@@ -145,11 +145,11 @@ bool ensureGuardRunning(const char* displayName, const DisplayConfiguration& sav
     if (guardAlive())
         return true;
     forgetGuard();
-    if (spawnGuard(displayName, saved))
-        return true;
-    std::fprintf(stderr,
-                 "intro: cannot start the display mode guard; the display mode is left as it is\n");
-    return false;
+    return spawnGuard(displayName, saved);
+}
+
+int guardStream() {
+    return guardSocket;
 }
 
 void standDownGuard() {

@@ -8,5 +8,9 @@
 // be started.
 bool ensureGuardRunning(const char* displayName, const DisplayConfiguration& saved);
 
+// Our end of the stream to the guard, or -1 when none runs. It turns readable
+// when the guard ends, which ensureGuardRunning then notices.
+int guardStream();
+
 // After the program restored the mode itself: the guard ends without acting.
 void standDownGuard();

@@ -23,6 +23,7 @@ struct MessageQueue {
     bool quitRequested = false;
     int quitCode = 0;
     std::vector<QueueTimer> timers;
+    std::vector<QueueFileWatch> fileWatches;
     bool hearsOfDestroyedWindows = false;
 };
 
@@ -103,6 +104,25 @@ void runDueTimers() {
             timer.run();
 }
 
+// The X connection first, then each watched descriptor in use.
+std::vector<pollfd> descriptorsToWaitOn(Display* x) {
+    std::vector<pollfd> descriptors = {{ConnectionNumber(x), POLLIN, 0}};
+    for (const QueueFileWatch& watch : queue.fileWatches) {
+        const int fd = watch.fileDescriptor();
+        if (fd >= 0)
+            descriptors.push_back({fd, POLLIN, 0});
+    }
+    return descriptors;
+}
+
+void runReadyFileWatches() {
+    for (const QueueFileWatch& watch : queue.fileWatches) {
+        struct pollfd descriptor = {watch.fileDescriptor(), POLLIN, 0};
+        if (descriptor.fd >= 0 && poll(&descriptor, 1, 0) > 0)
+            watch.run();
+    }
+}
+
 int waitTimeout() {
     long timeout = -1;
     for (const QueueTimer& timer : queue.timers) {
@@ -139,6 +159,7 @@ bool peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
         return true;
     }
     runDueTimers();
+    runReadyFileWatches();
     drainXEvents();
     if (takeFrom(queue.posted, msg, window, filterMin, filterMax, remove))
         return true;
@@ -160,6 +181,10 @@ void addQueueTimer(QueueTimer timer) {
     queue.timers.push_back(timer);
 }
 
+void addQueueFileWatch(QueueFileWatch watch) {
+    queue.fileWatches.push_back(watch);
+}
+
 extern "C" BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
                                     UINT removeFlags) {
     if (!msg)
@@ -172,12 +197,13 @@ extern "C" BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT f
         return -1;
     Display* x = x11Display();
     while (!peek(msg, window, filterMin, filterMax, true)) {
-        // Nothing queued: sleep on the X connection (or until a timer is due).
+        // Nothing queued: sleep on the X connection and the watched descriptors
+        // (or until a timer is due).
         XFlush(x);
         if (XPending(x))
             continue;
-        struct pollfd p = {ConnectionNumber(x), POLLIN, 0};
-        poll(&p, 1, waitTimeout());
+        std::vector<pollfd> descriptors = descriptorsToWaitOn(x);
+        poll(descriptors.data(), descriptors.size(), waitTimeout());
     }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }

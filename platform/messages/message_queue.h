@@ -13,4 +13,13 @@ struct QueueTimer {
 };
 void addQueueTimer(QueueTimer timer);
 
+// A descriptor the queue keeps an eye on while it is asked or waits (the
+// display-mode guard's stream, say). `fileDescriptor` returns the one to watch
+// now, or -1 for none; `run` is called when it is readable or closed.
+struct QueueFileWatch {
+    int (*fileDescriptor)();
+    void (*run)();
+};
+void addQueueFileWatch(QueueFileWatch watch);
+
 } // namespace layer

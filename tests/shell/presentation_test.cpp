@@ -277,6 +277,7 @@ class RealModeSwitch : public ::testing::Test {
         options.workingDirectory = directory;
         options.environment = {"DISPLAY=" + server.display, "RUNNER_MODE=" + mode};
         options.stderrPath = directory + "/stderr.txt";
+        options.ownProcessGroup = true; // a job, as a shell starts it
         program = spawnProcess({mode.empty() ? INTRO_PATH : RUNNER_PATH}, options);
         auto found = findWindow(x, mode.empty() ? SETUP_DIALOG_CAPTION : PRESENTATION_CAPTION, 20s);
         ASSERT_TRUE(found.has_value());
@@ -322,6 +323,31 @@ TEST_F(RealModeSwitch, RestoredAfterSigterm) {
 
 TEST_F(RealModeSwitch, RestoredAfterSigkill) {
     start();
+    killProcess(program, SIGKILL);
+    waitForExit(program, 20s);
+    EXPECT_TRUE(restored());
+}
+
+// As timeout -s KILL does, or kill -KILL -<group>.
+TEST_F(RealModeSwitch, RestoredAfterSigkillToItsWholeProcessGroup) {
+    start();
+    kill(-program.pid, SIGKILL);
+    waitForExit(program, 20s);
+    EXPECT_TRUE(restored());
+}
+
+TEST_F(RealModeSwitch, RestoredAfterSigkillToTheGuardAndThenToTheProgram) {
+    start();
+    const std::vector<pid_t> guards = display_probe::livingChildren(program.pid);
+    ASSERT_EQ(guards.size(), 1u) << "the display-mode guard is the program's one child";
+    kill(guards[0], SIGKILL);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::vector<pid_t> now = display_probe::livingChildren(program.pid);
+            return now.size() == 1 && now[0] != guards[0];
+        },
+        10s))
+        << "no new guard took the place of the one killed";
     killProcess(program, SIGKILL);
     waitForExit(program, 20s);
     EXPECT_TRUE(restored());

@@ -62,6 +62,8 @@ ChildProcess forkWithParentDeath(std::vector<std::string> args, std::vector<std:
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        if (options.ownProcessGroup)
+            setpgid(0, 0);
         auto redirect = [](const std::string& path, int fd) {
             if (path.empty())
                 return;
@@ -107,9 +109,17 @@ ChildProcess spawnProcess(const std::vector<std::string>& argv, const SpawnOptio
     std::vector<std::string> env = mergedEnvironment(options.environment);
     auto argp = pointers(args);
     auto envp = pointers(env);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownProcessGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    }
     ChildProcess child;
-    int rc = posix_spawnp(&child.pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+    int rc =
+        posix_spawnp(&child.pid, args[0].c_str(), &actions, &attributes, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0)
         throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
     return child;

@@ -21,6 +21,9 @@ struct SpawnOptions {
     std::string stderrPath;               // empty: inherit
     // Killed when the test process ends, however it ends (servers, window managers).
     bool dieWithParent = false;
+    // Leads a process group of its own, as a shell job does, so that a signal to
+    // its group does not reach the test.
+    bool ownProcessGroup = false;
 };
 
 ChildProcess spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options = {});

@@ -170,9 +170,12 @@ TEST_F(DummyXorg, RequestsThatNeedNoChangeOrCannotBeMetLeaveEverything) {
 struct Ending {
     const char* name;
     int signal;   // sent to the paused helper; 0: resume it into its next step
-    bool toGroup; // sent to the helper's process group, guard included
+    bool toGroup; // sent to the helper's process group: the whole job
     const char* lastStep;
     int exitCode;
+    // The guard is killed first, while the helper runs its message loop; the
+    // signal then goes to the helper alone.
+    bool guardKilledFirst = false;
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) {
@@ -183,12 +186,24 @@ class DummyXorgEnding : public DummyXorg, public testing::WithParamInterface<End
 
 TEST_P(DummyXorgEnding, BringsTheModeBack) {
     const Ending& ending = GetParam();
-    startHelper(std::string(ending.toGroup ? "newgroup," : "") + fullscreen + ",pause" +
-                ending.lastStep);
+    startHelper(std::string(ending.toGroup ? "newgroup," : "") + fullscreen +
+                (ending.guardKilledFirst ? ",loop" : ",pause") + ending.lastStep);
     ASSERT_TRUE(waitForLine("paused 1")) << output();
     ASSERT_TRUE(showsMode(readDisplayState(server.display), 800, 600)) << output();
-    const pid_t guardPid = guard();
+    pid_t guardPid = guard();
     ASSERT_GT(guardPid, 0);
+    if (ending.guardKilledFirst) {
+        const pid_t killed = guardPid;
+        kill(killed, SIGKILL);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                guardPid = guard();
+                return guardPid > 0 && guardPid != killed;
+            },
+            bound))
+            << "no new guard took the place of the one killed\n"
+            << errors();
+    }
 
     if (ending.signal == 0)
         resume();
@@ -212,7 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // Ctrl+C and a terminal's SIGTERM reach the whole job.
                     Ending{"interruptToTheGroup", SIGINT, true, "", 128 + SIGINT},
                     Ending{"sigtermToTheGroup", SIGTERM, true, "", 128 + SIGTERM},
-                    Ending{"hangupToTheGroup", SIGHUP, true, "", 128 + SIGHUP}),
+                    Ending{"hangupToTheGroup", SIGHUP, true, "", 128 + SIGHUP},
+                    // timeout -s KILL and kill -KILL -<group> reach the guard too,
+                    // unless it left the job.
+                    Ending{"sigkillToTheGroup", SIGKILL, true, "", 128 + SIGKILL},
+                    Ending{"sigkillAfterTheGuardWasKilled", SIGKILL, false, "", 128 + SIGKILL,
+                           true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(DummyXorg, GuardKeepsNoFileOfTheProgramOpen) {

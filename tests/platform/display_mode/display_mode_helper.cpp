@@ -4,6 +4,7 @@
 //   restore            ChangeDisplaySettingsA(NULL, 0); prints "restore -> <result>"
 //   metrics            prints "metrics <SM_CXSCREEN>x<SM_CYSCREEN>"
 //   pause              prints "paused <n>" and waits for SIGUSR1
+//   loop               as pause, but runs the message loop meanwhile, as a frame loop does
 //   newgroup           becomes a process group leader (as a shell job would be)
 //   openfile:PATH      opens PATH without close-on-exec and leaves it open
 //   abort              crashes
@@ -50,6 +51,16 @@ LONG change(const std::vector<std::string>& arguments) {
     return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
 }
 
+// A frame loop's pace: the queue is asked some sixty times a second.
+void loopUntilResumed(const sigset_t& resume) {
+    const struct timespec frame = {0, 16 * 1000 * 1000};
+    while (sigtimedwait(&resume, nullptr, &frame) < 0) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -74,6 +85,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             say("paused " + std::to_string(++pauses));
             int signal = 0;
             sigwait(&resume, &signal);
+        } else if (name == "loop") {
+            say("paused " + std::to_string(++pauses));
+            loopUntilResumed(resume);
         } else if (name == "newgroup") {
             setpgid(0, 0);
         } else if (name == "openfile") {
