@@ -3,8 +3,22 @@
 #include "display_mode/display_mode_guard.h"
 #include "process/module.h"
 #include "start/layer_start.h"
+#include "start/standard_streams.h"
 
 #include <windows.h>
+
+namespace {
+
+void beforeEveryInitialiser(int, char**, char**) {
+    layer::openClosedStandardStreams();
+}
+
+// The loader runs an executable's pre-initialisers before the constructors of
+// every library and of the program itself, any of which may open a descriptor.
+__attribute__((section(".preinit_array"),
+               used)) void (*standardStreamsFirst)(int, char**, char**) = beforeEveryInitialiser;
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The display-mode guard is this same executable started by the layer.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 using namespace testing_support;
@@ -217,6 +218,60 @@ TEST_F(Presentation, FullscreenHidesThePointerAndWindowedDoesNot) {
     pressKey(server.display, window, "Escape");
     EXPECT_EQ(exitCode(), 0);
 }
+
+// Started by a launcher that left standard streams closed: the X connection
+// must not take the number of a stream that Mesa and the layer write to.
+struct ClosedStreamsCase {
+    const char* name;
+    std::vector<int> closed;
+};
+
+void PrintTo(const ClosedStreamsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ClosedStreams : public Presentation,
+                      public ::testing::WithParamInterface<ClosedStreamsCase> {};
+
+TEST_P(ClosedStreams, PresentsAndEndsOnEscape) {
+    startServer(1024, 768, false);
+    directory = makeTemporaryDirectory();
+    writeFlatSlides(directory, slideColours);
+    SpawnOptions options;
+    options.workingDirectory = directory;
+    // A shader cache Mesa cannot make: it says so on stderr while the GL
+    // context is made, every time.
+    options.environment = {"DISPLAY=" + server.display, "RUNNER_MODE=windowed",
+                           "XDG_CACHE_HOME=/proc/no-cache-here"};
+    options.closedDescriptors = GetParam().closed;
+    program = spawnProcess({RUNNER_PATH}, options);
+    auto found = findWindow(x, PRESENTATION_CAPTION, 20s);
+    ASSERT_TRUE(found.has_value()) << "no presentation window";
+    window = *found;
+    // Each closed stream is there, on /dev/null, not the X connection or another file.
+    for (int fd : GetParam().closed) {
+        char path[64], target[256] = {};
+        std::snprintf(path, sizeof path, "/proc/%d/fd/%d", static_cast<int>(program.pid), fd);
+        EXPECT_GT(readlink(path, target, sizeof target - 1), 0) << "descriptor " << fd;
+        EXPECT_STREQ(target, "/dev/null") << "descriptor " << fd;
+    }
+    const ScreenRect client = windowRectOnScreen(x, window);
+    // The first slide at the corner: frames are drawn and swapped.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const Rgb seen = pixelOnScreen(x, client.x + 3, client.y + 3);
+            return colourNear(seen, {slideColours[0].r, slideColours[0].g, slideColours[0].b}, 12);
+        },
+        10s));
+    pressKey(server.display, window, "Escape");
+    EXPECT_EQ(exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftByALauncher, ClosedStreams,
+                         ::testing::Values(ClosedStreamsCase{"stderr", {2}},
+                                           ClosedStreamsCase{"stdoutAndStderr", {1, 2}},
+                                           ClosedStreamsCase{"allThree", {0, 1, 2}}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The layer's own failures are reported, not hidden behind exit code 0.
 TEST(PresentationFailures, NoDisplayOrNoGlxIsOneLineAndANonZeroExit) {

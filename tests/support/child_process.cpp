@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,9 +49,10 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 namespace {
 
-// fork and exec, so the child can ask to die with its parent (posix_spawn cannot).
-ChildProcess forkWithParentDeath(std::vector<std::string> args, std::vector<std::string> env,
-                                 const SpawnOptions& options) {
+// fork and exec, so the child can ask to die with its parent and take a
+// resource limit (posix_spawn can do neither).
+ChildProcess forkAndExec(std::vector<std::string> args, std::vector<std::string> env,
+                         const SpawnOptions& options) {
     auto argp = pointers(args);
     auto envp = pointers(env);
     const pid_t parent = getpid();
@@ -59,9 +61,17 @@ ChildProcess forkWithParentDeath(std::vector<std::string> args, std::vector<std:
     if (child.pid < 0)
         throw std::runtime_error("cannot fork");
     if (child.pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
+        if (options.dieWithParent) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+        }
+        if (options.addressSpaceLimit) {
+            const rlim_t bytes = static_cast<rlim_t>(options.addressSpaceLimit);
+            const struct rlimit limit = {bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(127);
+        }
         if (options.ownProcessGroup)
             setpgid(0, 0);
         auto redirect = [](const std::string& path, int fd) {
@@ -79,6 +89,8 @@ ChildProcess forkWithParentDeath(std::vector<std::string> args, std::vector<std:
             dup2(1, 2);
         else
             redirect(options.stderrPath, 2);
+        for (int fd : options.closedDescriptors)
+            close(fd);
         if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
             _exit(127);
         execvpe(argp[0], argp.data(), envp.data());
@@ -90,8 +102,8 @@ ChildProcess forkWithParentDeath(std::vector<std::string> args, std::vector<std:
 } // namespace
 
 ChildProcess spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options) {
-    if (options.dieWithParent)
-        return forkWithParentDeath(argv, mergedEnvironment(options.environment), options);
+    if (options.dieWithParent || options.addressSpaceLimit)
+        return forkAndExec(argv, mergedEnvironment(options.environment), options);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!options.stdoutPath.empty())
@@ -102,6 +114,8 @@ ChildProcess spawnProcess(const std::vector<std::string>& argv, const SpawnOptio
     else if (!options.stderrPath.empty())
         posix_spawn_file_actions_addopen(&actions, 2, options.stderrPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (int fd : options.closedDescriptors)
+        posix_spawn_file_actions_addclose(&actions, fd);
     if (!options.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
 

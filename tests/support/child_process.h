@@ -24,6 +24,10 @@ struct SpawnOptions {
     // Leads a process group of its own, as a shell job does, so that a signal to
     // its group does not reach the test.
     bool ownProcessGroup = false;
+    // Closed in the child before it starts, as launchers may leave 0, 1 or 2.
+    std::vector<int> closedDescriptors;
+    // RLIMIT_AS for the child in bytes; 0 keeps the test's own.
+    unsigned long long addressSpaceLimit = 0;
 };
 
 ChildProcess spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options = {});
