@@ -278,5 +278,5 @@ cp "$root$project"/build/packages/*.deb "$root$project/build/packages/facts" "$p
 cp "$root$project"/build/packages/*.deb "$work/"
 deb=$(basename "$(ls "$package_root"/tmp/*.deb)")
 in_root "$package_root" installed "apt-get update -q && apt-get install -y -q --no-install-recommends /tmp/$deb xvfb xdotool && tools/run-intro.sh --virtual-screen --installed /tmp/facts"
-say "installed: $deb ($(dpkg-deb -f "$work/$deb" Depends))"
+say "package: $deb, depending on $(dpkg-deb -f "$work/$deb" Depends)"
 say "all passed in $((SECONDS - started)) s on a fresh $release root"
