@@ -1,4 +1,7 @@
+#include "gl/wgl_context.h"
+
 #include "window/device_context.h"
+#include "window/window_lifecycle.h"
 #include "x11/x11_connection.h"
 
 #include <cstring>
@@ -135,6 +138,30 @@ extern "C" BOOL WINAPI wglDeleteContext(HGLRC context) {
     glXDestroyContext(x11Display(), context->context);
     delete context;
     return TRUE;
+}
+
+namespace {
+
+// Before the window's X resources and its device context are freed.
+void releaseCurrentOnDestroy(HWND window) {
+    if (window->dc && window->dc == current.deviceContext)
+        wglMakeCurrent(nullptr, nullptr);
+}
+
+} // namespace
+
+void startCurrentContextWatch() {
+    WindowListener listener;
+    listener.destroyed = releaseCurrentOnDestroy;
+    addWindowListener(listener);
+}
+
+extern "C" HGLRC WINAPI wglGetCurrentContext(void) {
+    return current.context;
+}
+
+extern "C" HDC WINAPI wglGetCurrentDC(void) {
+    return current.deviceContext;
 }
 
 extern "C" PROC WINAPI wglGetProcAddress(LPCSTR name) {

@@ -596,6 +596,8 @@ BOOL WINAPI SwapBuffers(HDC deviceContext);
 HGLRC WINAPI wglCreateContext(HDC deviceContext);
 BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context);
 BOOL WINAPI wglDeleteContext(HGLRC context);
+HGLRC WINAPI wglGetCurrentContext(void);
+HDC WINAPI wglGetCurrentDC(void);
 PROC WINAPI wglGetProcAddress(LPCSTR name);
 
 #ifdef __cplusplus

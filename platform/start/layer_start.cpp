@@ -2,6 +2,7 @@
 
 #include "controls/button_control.h"
 #include "dialog/dialog.h"
+#include "gl/wgl_context.h"
 #include "message_box/message_box.h"
 #include "power/power_watch.h"
 
@@ -21,6 +22,8 @@ void startLayer() {
     // Top-level windows shown and gone, and the screen-saver and monitor-power
     // commands left to the default handling.
     startPowerWatch();
+    // A window's destruction ends the current context it carried.
+    startCurrentContextWatch();
 }
 
 } // namespace layer

@@ -1,5 +1,5 @@
-// Windows, dialogs and message boxes made and destroyed over and over leave
-// nothing behind on the X server: the layer's own server-side resources, as
+// Windows (with GL contexts too), dialogs and message boxes made and destroyed
+// over and over leave nothing behind on the X server: the layer's own server-side resources, as
 // the X-Resource extension counts them, stay flat.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "resources/resource_ids.h"
 
+#include <GL/gl.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
 
@@ -61,9 +62,16 @@ INT_PTR CALLBACK quietDialogProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
+// How a window with a GL pixel format ends: without a context, with its
+// context made not current first, or destroyed while its context is current.
+enum class GlContext { NoContext, ReleasedFirst, CurrentAtDestroy };
+
+typedef BOOL(WINAPI* SwapIntervalProc)(int interval);
+
 // A framed window with the class cursor, the program's icon and a GL pixel
-// format (a GL child with its colormap where the format's visual differs).
-void makeAndDestroyWindow() {
+// format (a GL child with its colormap where the format's visual differs),
+// and for the GL cases a context that draws and swaps a frame in it.
+void makeAndDestroyWindow(GlContext gl) {
     HWND window = CreateWindowExA(0, "ResourceTest", "Resources",
                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10, 320,
                                   240, nullptr, nullptr, nullptr, nullptr);
@@ -77,8 +85,34 @@ void makeAndDestroyWindow() {
     wanted.cColorBits = 32;
     wanted.cDepthBits = 24;
     ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &wanted), &wanted));
+    HGLRC context = nullptr;
+    SwapIntervalProc swapInterval = nullptr;
+    if (gl != GlContext::NoContext) {
+        context = wglCreateContext(dc);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(wglMakeCurrent(dc, context));
+        swapInterval = reinterpret_cast<SwapIntervalProc>(
+            reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT")));
+        ASSERT_NE(swapInterval, nullptr);
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_TRUE(SwapBuffers(dc));
+    }
     layer_test::pumpUntil(layer_test::allPainted);
+    if (gl == GlContext::ReleasedFirst) {
+        EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    }
     EXPECT_TRUE(DestroyWindow(window));
+    if (gl == GlContext::CurrentAtDestroy) {
+        // The device context went with its window: the thread has none current,
+        // and the swap interval has nothing to be set on.
+        EXPECT_EQ(wglGetCurrentContext(), nullptr);
+        EXPECT_EQ(wglGetCurrentDC(), nullptr);
+        EXPECT_EQ(swapInterval(1), FALSE);
+    }
+    if (context) {
+        EXPECT_TRUE(wglDeleteContext(context));
+    }
 }
 
 void makeAndDestroyDialog() {
@@ -117,13 +151,15 @@ void showAndAnswerMessageBox() {
 }
 
 void oneRound() {
-    makeAndDestroyWindow();
+    for (GlContext gl :
+         {GlContext::NoContext, GlContext::ReleasedFirst, GlContext::CurrentAtDestroy})
+        makeAndDestroyWindow(gl);
     makeAndDestroyDialog();
     showAndAnswerMessageBox();
     layer_test::pumpFor(std::chrono::milliseconds(50));
 }
 
-TEST(ServerResources, StayFlatOverWindowsDialogsAndMessageBoxes) {
+TEST(ServerResources, StayFlatOverWindowsGlContextsDialogsAndMessageBoxes) {
     ASSERT_TRUE(layer_test::startSession());
     int event = 0, error = 0;
     ASSERT_TRUE(XResQueryExtension(probe(), &event, &error)) << "the server has no X-Resource";
