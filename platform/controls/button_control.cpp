@@ -2,8 +2,10 @@
 
 #include "controls/classic_drawing.h"
 #include "font/font_object.h"
+#include "process/out_of_memory.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace layer {
@@ -141,28 +143,36 @@ void paintButton(HWND window, const ButtonState& state) {
 // Behaviour: mouse, keys and the BM_ messages.
 
 // The group of a control: its siblings from the nearest WS_GROUP control at or
-// before it up to the next WS_GROUP control, in creation order.
-std::vector<HWND> controlGroupOf(HWND control) {
+// before it up to the next WS_GROUP control, in creation order, as positions
+// [first, last) among its parent's children. False for a control without a parent.
+bool controlGroupOf(HWND control, size_t* first, size_t* last) {
     if (!control->parent)
-        return {control};
+        return false;
     const std::vector<HWND>& siblings = control->parent->children;
     const auto at = std::find(siblings.begin(), siblings.end(), control);
     if (at == siblings.end())
-        return {control};
-    auto first = at;
-    while (first != siblings.begin() && !((*first)->style & WS_GROUP))
-        --first;
-    auto last = at + 1;
-    while (last != siblings.end() && !((*last)->style & WS_GROUP))
-        ++last;
-    return std::vector<HWND>(first, last);
+        return false;
+    *first = static_cast<size_t>(at - siblings.begin());
+    while (*first > 0 && !(siblings[*first]->style & WS_GROUP))
+        --*first;
+    *last = static_cast<size_t>(at - siblings.begin()) + 1;
+    while (*last < siblings.size() && !(siblings[*last]->style & WS_GROUP))
+        ++*last;
+    return true;
 }
 
-// Clears every other automatic radio button of the control's group.
+// Clears every other automatic radio button of the control's group. The
+// siblings are read in place, since unchecking a button changes no window.
 void uncheckOtherAutoRadios(HWND control) {
-    for (HWND sibling : controlGroupOf(control))
+    size_t first = 0, last = 0;
+    if (!controlGroupOf(control, &first, &last))
+        return;
+    const std::vector<HWND>& siblings = control->parent->children;
+    for (size_t i = first; i < last && i < siblings.size(); ++i) {
+        HWND sibling = siblings[i];
         if (sibling != control && isButton(sibling) && buttonType(sibling) == BS_AUTORADIOBUTTON)
             SendMessageA(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
 }
 
 bool acceptsInput(HWND window) {
@@ -289,8 +299,13 @@ bool isButton(HWND window) {
 
 LRESULT CALLBACK buttonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
-        window->classData = new ButtonState;
-        return 0;
+        // Without memory for its state the button is not made, as a window
+        // whose WM_CREATE answers -1.
+        window->classData = new (std::nothrow) ButtonState;
+        if (window->classData)
+            return 0;
+        reportOutOfMemory("CreateWindowExA");
+        return -1;
     }
     ButtonState* state = buttonStateOf(window);
     if (!state)

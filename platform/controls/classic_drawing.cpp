@@ -2,10 +2,11 @@
 
 #include "font/font_object.h"
 #include "font/ansi_text.h"
+#include "process/out_of_memory.h"
 #include "x11/x11_connection.h"
 
 #include <algorithm>
-#include <vector>
+#include <new>
 
 namespace layer {
 
@@ -113,10 +114,20 @@ void drawEtchedFrame(Canvas& c, const RECT& r) {
 void drawFocusRect(Canvas& c, const RECT& r) {
     if (r.right - r.left < 2 || r.bottom - r.top < 2)
         return;
-    std::vector<XPoint> points;
+    XSetForeground(c.display, c.gc, pixelForRgb(classic::text));
+    // In batches on the stack: painting needs no memory of its own.
+    XPoint batch[256];
+    int count = 0;
+    auto flush = [&] {
+        XDrawPoints(c.display, c.pixmap, c.gc, batch, count, CoordModeOrigin);
+        count = 0;
+    };
     auto dot = [&](int x, int y) {
-        if (((x + y) & 1) == 0)
-            points.push_back({static_cast<short>(x), static_cast<short>(y)});
+        if (((x + y) & 1) != 0)
+            return;
+        batch[count++] = {static_cast<short>(x), static_cast<short>(y)};
+        if (count == 256)
+            flush();
     };
     for (int x = r.left; x < r.right; ++x) {
         dot(x, r.top);
@@ -126,9 +137,8 @@ void drawFocusRect(Canvas& c, const RECT& r) {
         dot(r.left, y);
         dot(r.right - 1, y);
     }
-    XSetForeground(c.display, c.gc, pixelForRgb(classic::text));
-    XDrawPoints(c.display, c.pixmap, c.gc, points.data(), static_cast<int>(points.size()),
-                CoordModeOrigin);
+    if (count)
+        flush();
 }
 
 void drawRadioMark(Canvas& c, int x, int y, bool checked, bool pushed) {
@@ -233,12 +243,30 @@ std::string withoutMnemonics(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// The text as Xft takes it; false when there is no memory for it, and then
+// the text is neither measured nor drawn, as GDI's text calls fail.
+bool utf8Text(const std::string& text, bool mnemonics, std::string* utf8) {
+    try {
+        *utf8 = ansiToUtf8(mnemonics ? withoutMnemonics(text) : text);
+        return true;
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("text drawing");
+        return false;
+    }
+}
+
+} // namespace
+
 TextExtent measureTextLine(HFONT font, const std::string& text, bool mnemonics) {
     font = usableFont(font);
     TextExtent extent;
     if (!font)
         return extent;
-    extent.width = textWidth(font, ansiToUtf8(mnemonics ? withoutMnemonics(text) : text));
+    std::string utf8;
+    if (utf8Text(text, mnemonics, &utf8))
+        extent.width = textWidth(font, utf8);
     extent.height = font->height;
     return extent;
 }
@@ -246,9 +274,9 @@ TextExtent measureTextLine(HFONT font, const std::string& text, bool mnemonics) 
 void drawTextAt(Canvas& c, HFONT font, const std::string& text, int x, int top, unsigned rgb,
                 bool mnemonics) {
     font = usableFont(font);
-    if (!font || text.empty())
+    std::string utf8;
+    if (!font || text.empty() || !utf8Text(text, mnemonics, &utf8))
         return;
-    const std::string utf8 = ansiToUtf8(mnemonics ? withoutMnemonics(text) : text);
     XftColor colour = textColour(c, rgb);
     const int baseline = top + font->ascent;
     XftDrawStringUtf8(c.text, &colour, font->face, x, baseline,

@@ -3,11 +3,14 @@
 #include "controls/classic_drawing.h"
 #include "font/ansi_text.h"
 #include "font/font_object.h"
+#include "process/out_of_memory.h"
 #include "resources/resource_lookup.h"
 #include "window/window_style.h"
 #include "x11/x11_connection.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace layer {
 
@@ -61,11 +64,12 @@ bool createControls(HINSTANCE module, HWND dialog, const DialogTemplate& t,
     return true;
 }
 
-} // namespace
-
-HWND createDialogFromTemplate(HINSTANCE module, const DialogTemplate& t, HWND parent, DLGPROC proc,
-                              LPARAM param) {
-    auto* state = new DialogState;
+// The dialog, its controls and WM_INITDIALOG; *made is the dialog once it
+// exists. Throws std::bad_alloc when memory runs out.
+HWND buildDialog(HINSTANCE module, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param,
+                 HWND* made) {
+    const std::string title = utf8ToAnsi(t.title);
+    auto state = std::make_unique<DialogState>();
     state->proc = proc;
     state->font = makeDialogFont(t, &state->ownsFont);
     state->units = dialogBaseUnits(state->font);
@@ -75,20 +79,23 @@ HWND createDialogFromTemplate(HINSTANCE module, const DialogTemplate& t, HWND pa
     if (t.style & DS_MODALFRAME)
         exStyle |= WS_EX_DLGMODALFRAME;
     const RECT outer = outerRect(t, style, exStyle, state->units);
-    const std::string title = utf8ToAnsi(t.title);
+    // The dialog takes its state at WM_CREATE and frees it at WM_NCDESTROY. A
+    // dialog is made hidden and its WM_CREATE answers 0, so once it has the
+    // state its creation cannot fail any more: a null here means it never had it.
     HWND dialog = CreateWindowExA(exStyle, dialogClassName, title.c_str(), style, outer.left,
                                   outer.top, outer.right - outer.left, outer.bottom - outer.top,
-                                  parent, nullptr, module, state);
+                                  parent, nullptr, module, state.get());
     if (!dialog) {
         if (state->ownsFont)
             DeleteObject(state->font);
-        delete state;
         return nullptr;
     }
+    *made = dialog;
+    const DialogState& kept = *state.release();
     // The procedure hears of its font before the controls exist.
     if (t.hasFont && proc)
-        proc(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
-    if (!isLiveWindow(dialog) || !createControls(module, dialog, t, *state)) {
+        proc(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(kept.font), FALSE);
+    if (!isLiveWindow(dialog) || !createControls(module, dialog, t, kept)) {
         DestroyWindow(dialog);
         return nullptr;
     }
@@ -105,6 +112,21 @@ HWND createDialogFromTemplate(HINSTANCE module, const DialogTemplate& t, HWND pa
     return dialog;
 }
 
+} // namespace
+
+HWND createDialogFromTemplate(HINSTANCE module, const DialogTemplate& t, HWND parent, DLGPROC proc,
+                              LPARAM param) {
+    HWND dialog = nullptr;
+    try {
+        return buildDialog(module, t, parent, proc, param, &dialog);
+    } catch (const std::bad_alloc&) {
+        // Destroying it frees its state, its font and its controls.
+        reportOutOfMemory("CreateDialogParamA");
+        DestroyWindow(dialog);
+        return nullptr;
+    }
+}
+
 extern "C" HWND WINAPI CreateDialogParamA(HINSTANCE module, LPCSTR templateName, HWND parent,
                                           DLGPROC proc, LPARAM param) {
     const uint8_t* data = nullptr;
@@ -112,8 +134,13 @@ extern "C" HWND WINAPI CreateDialogParamA(HINSTANCE module, LPCSTR templateName,
     if (!findResource(module, RT_DIALOG, templateName, &data, &size))
         return nullptr;
     DialogTemplate dialogTemplate;
-    if (!parseDialogTemplate(data, size, &dialogTemplate))
+    try {
+        if (!parseDialogTemplate(data, size, &dialogTemplate))
+            return nullptr;
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("CreateDialogParamA");
         return nullptr;
+    }
     return createDialogFromTemplate(module, dialogTemplate, parent, proc, param);
 }
 

@@ -1,10 +1,13 @@
 #include "font/font_object.h"
 
+#include "process/out_of_memory.h"
 #include "x11/x11_connection.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <memory>
+#include <new>
 #include <unordered_set>
 
 namespace layer {
@@ -115,14 +118,20 @@ extern "C" HFONT WINAPI CreateFontA(int height, int, int, int, int weight, DWORD
     }
     if (!face)
         return nullptr;
-    auto* font = new HFONT__;
-    font->header.destroy = destroyFont;
-    font->face = face;
-    font->underline = underline != 0;
-    font->strikeOut = strikeOut != 0;
-    measure(font);
-    liveFonts().insert(font);
-    return font;
+    try {
+        auto font = std::make_unique<HFONT__>();
+        font->header.destroy = destroyFont;
+        font->face = face;
+        font->underline = underline != 0;
+        font->strikeOut = strikeOut != 0;
+        measure(font.get());
+        liveFonts().insert(font.get());
+        return font.release();
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("CreateFontA");
+        XftFontClose(x11Display(), face);
+        return nullptr;
+    }
 }
 
 int textWidth(HFONT font, const std::string& text) {

@@ -1,10 +1,12 @@
 #include "gl/pixel_format.h"
 
+#include "process/out_of_memory.h"
 #include "window/device_context.h"
 #include "window/window_events.h"
 #include "x11/x11_connection.h"
 
 #include <algorithm>
+#include <new>
 
 namespace layer {
 
@@ -49,7 +51,6 @@ const FramebufferConfigs& framebufferConfigs() {
     static bool read = false;
     if (read)
         return configs;
-    read = true;
     Display* x = x11Display();
     int errorBase, eventBase, major = 0, minor = 0;
     if (!glXQueryExtension(x, &errorBase, &eventBase) || !glXQueryVersion(x, &major, &minor) ||
@@ -57,12 +58,20 @@ const FramebufferConfigs& framebufferConfigs() {
         platformFatal("the X server offers no GLX 1.3, which OpenGL windows need");
     int count = 0;
     GLXFBConfig* all = glXGetFBConfigs(x, x11Screen(), &count);
-    for (int i = 0; i < count; ++i) {
-        configs.handles.push_back(all[i]);
-        configs.records.push_back(describe(x, all[i]));
+    // Kept only once whole: running out of memory half way leaves them unread.
+    FramebufferConfigs listed;
+    try {
+        listed.handles.assign(all, all + (all ? count : 0));
+        for (int i = 0; i < static_cast<int>(listed.handles.size()); ++i)
+            listed.records.push_back(describe(x, all[i]));
+    } catch (const std::bad_alloc&) {
+        XFree(all);
+        throw;
     }
     if (all)
         XFree(all);
+    configs = std::move(listed);
+    read = true;
     return configs;
 }
 
@@ -95,7 +104,17 @@ bool makeGlChild(HWND window, GLXFBConfig config) {
         x, window->xwindow, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
         CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     XFree(visual);
-    registerXWindow(window->glWindow, window);
+    try {
+        registerXWindow(window->glWindow, window);
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("SetPixelFormat");
+        forgetXWindow(window->glWindow);
+        XDestroyWindow(x, window->glWindow);
+        XFreeColormap(x, window->glColormap);
+        window->glWindow = 0;
+        window->glColormap = 0;
+        return false;
+    }
     if (window->visible)
         XMapWindow(x, window->glWindow);
     return true;
@@ -122,10 +141,27 @@ void describeInto(const FramebufferConfigRecord& record, PIXELFORMATDESCRIPTOR* 
 
 } // namespace
 
+namespace {
+
+// The configs for an entry point, or null (said on stderr) without memory for them.
+const FramebufferConfigs* configsFor(const char* entryPoint) {
+    try {
+        return &framebufferConfigs();
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory(entryPoint);
+        return nullptr;
+    }
+}
+
+} // namespace
+
 extern "C" int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request) {
     if (!deviceContext || !request)
         return 0;
-    const FramebufferConfigs& configs = framebufferConfigs();
+    const FramebufferConfigs* listed = configsFor("ChoosePixelFormat");
+    if (!listed)
+        return 0;
+    const FramebufferConfigs& configs = *listed;
     PixelFormatRequest wanted;
     wanted.doubleBuffered = (request->dwFlags & PFD_DOUBLEBUFFER) != 0;
     wanted.rgba = request->iPixelType == PFD_TYPE_RGBA;
@@ -143,7 +179,10 @@ extern "C" int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESC
 }
 
 extern "C" BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
-    const FramebufferConfigs& configs = framebufferConfigs();
+    const FramebufferConfigs* listed = configsFor("SetPixelFormat");
+    if (!listed)
+        return FALSE;
+    const FramebufferConfigs& configs = *listed;
     if (!deviceContext || !isLiveWindow(deviceContext->window) || deviceContext->pixelFormat ||
         format < 1 || format > static_cast<int>(configs.handles.size()))
         return FALSE;
@@ -162,7 +201,10 @@ extern "C" BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXEL
 
 extern "C" int WINAPI DescribePixelFormat(HDC, int format, UINT size,
                                           PIXELFORMATDESCRIPTOR* description) {
-    const FramebufferConfigs& configs = framebufferConfigs();
+    const FramebufferConfigs* listed = configsFor("DescribePixelFormat");
+    if (!listed)
+        return 0;
+    const FramebufferConfigs& configs = *listed;
     const int count = static_cast<int>(configs.records.size());
     if (format < 1 || format > count)
         return 0;

@@ -15,7 +15,8 @@ struct FramebufferConfigs {
     std::vector<FramebufferConfigRecord> records;
 };
 
-// Ends the process with a clear message when the server offers no GLX.
+// Ends the process with a clear message when the server offers no GLX;
+// throws std::bad_alloc, and reads them again next time, without memory for them.
 const FramebufferConfigs& framebufferConfigs();
 
 } // namespace layer

@@ -1,10 +1,12 @@
 #include "gl/wgl_context.h"
 
+#include "process/out_of_memory.h"
 #include "window/device_context.h"
 #include "window/window_lifecycle.h"
 #include "x11/x11_connection.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 struct HGLRC__ {
@@ -92,10 +94,16 @@ extern "C" const GLubyte* __wrap_glGetString(GLenum name) {
         return answer;
     HGLRC context = current.context;
     if (!context->extensionsMade) {
-        context->extensions = reinterpret_cast<const char*>(answer);
-        if (glxOffersSwapControl() &&
-            !listNames(context->extensions.c_str(), "WGL_EXT_swap_control"))
-            context->extensions += " WGL_EXT_swap_control";
+        // Without memory for the longer string, libGL's own is the answer.
+        try {
+            std::string extensions = reinterpret_cast<const char*>(answer);
+            if (glxOffersSwapControl() && !listNames(extensions.c_str(), "WGL_EXT_swap_control"))
+                extensions += " WGL_EXT_swap_control";
+            context->extensions = std::move(extensions);
+        } catch (const std::bad_alloc&) {
+            reportOutOfMemory("glGetString");
+            return answer;
+        }
         context->extensionsMade = true;
     }
     return reinterpret_cast<const GLubyte*>(context->extensions.c_str());
@@ -104,11 +112,16 @@ extern "C" const GLubyte* __wrap_glGetString(GLenum name) {
 extern "C" HGLRC WINAPI wglCreateContext(HDC deviceContext) {
     if (!deviceContext || !deviceContext->config)
         return nullptr;
+    // The record first: without memory for it no GL context is made.
+    HGLRC record = new (std::nothrow) HGLRC__;
+    if (!record) {
+        reportOutOfMemory("wglCreateContext");
+        return nullptr;
+    }
     GLXContext context =
         glXCreateNewContext(x11Display(), deviceContext->config, GLX_RGBA_TYPE, nullptr, True);
     if (!context)
         platformFatal("cannot create an OpenGL rendering context");
-    HGLRC record = new HGLRC__;
     record->context = context;
     return record;
 }

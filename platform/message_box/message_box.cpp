@@ -3,11 +3,14 @@
 #include "controls/button_control.h"
 #include "controls/classic_drawing.h"
 #include "font/font_object.h"
+#include "process/out_of_memory.h"
 #include "window/window_style.h"
 #include "x11/x11_connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include <new>
 
 namespace layer {
 
@@ -145,6 +148,10 @@ HWND createBox(HWND owner, const char* caption, MessageBoxState& state) {
         0, buttonClassName, "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, b.left,
         b.top, b.right - b.left, b.bottom - b.top, box,
         reinterpret_cast<HMENU>(static_cast<intptr_t>(IDOK)), nullptr, nullptr);
+    if (!state.button) {
+        DestroyWindow(box);
+        return nullptr;
+    }
     SendMessageA(state.button, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     return box;
 }
@@ -156,10 +163,9 @@ bool isAnswerKey(const MSG& msg, HWND box) {
            isDescendant(box, msg.hwnd);
 }
 
-} // namespace
-
-extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    MessageBoxState state;
+// The box from its layout to its answer; *madeBox is the box while it exists.
+int showMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type, MessageBoxState& state,
+                   HWND* madeBox) {
     state.sign = signFor(type);
     state.font = defaultGuiFont();
     const char* title = caption ? caption : "Error";
@@ -167,6 +173,7 @@ extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
         layOutMessageBox(state.font, text ? text : "", title, state.sign != MessageSign::NoSign,
                          GetSystemMetrics(SM_CXSCREEN) * 5 / 8);
     HWND box = createBox(owner, title, state);
+    *madeBox = box;
     if (!box)
         return 0;
     ShowWindow(box, SW_SHOW);
@@ -197,9 +204,25 @@ extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
     }
     const int result = state.done ? state.result : 0;
     DestroyWindow(box);
+    *madeBox = nullptr;
     if (quit)
         PostQuitMessage(quitCode);
     return result;
+}
+
+} // namespace
+
+extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    MessageBoxState state;
+    HWND box = nullptr;
+    try {
+        return showMessageBox(owner, text, caption, type, state, &box);
+    } catch (const std::bad_alloc&) {
+        // The box goes before the state it paints from.
+        reportOutOfMemory("MessageBoxA");
+        DestroyWindow(box);
+        return 0;
+    }
 }
 
 } // namespace layer

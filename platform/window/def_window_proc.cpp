@@ -1,3 +1,4 @@
+#include "process/out_of_memory.h"
 #include "window/gdi_object.h"
 #include "window/window_lifecycle.h"
 #include "window/window_style.h"
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace layer {
 
@@ -72,7 +74,12 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wPara
             SetFocus(window);
         return 0;
     case WM_SETTEXT: {
-        window->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        try {
+            window->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        } catch (const std::bad_alloc&) {
+            reportOutOfMemory("DefWindowProcA");
+            return FALSE; // the old text stays
+        }
         if (!window->parent) {
             setWindowTitle(window);
         } else {

@@ -1,5 +1,6 @@
 #include "window/window_icon.h"
 
+#include "process/out_of_memory.h"
 #include "resources/icon_image.h"
 #include "resources/resource_lookup.h"
 #include "window/icon_record.h"
@@ -9,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,13 +30,8 @@ std::map<std::string, std::unique_ptr<HICON__>>& loadedIcons() {
     return icons;
 }
 
-} // namespace
-
 // The group directory picks the image that suits a 32 x 32 icon best, RT_ICON holds it.
-extern "C" HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
-    // A null module asks for the system's predefined icons, which this layer has none of.
-    if (!instance || !name)
-        return nullptr;
+HICON loadIcon(HINSTANCE instance, LPCSTR name) {
     const std::string key = cacheKey(name);
     auto& icons = loadedIcons();
     auto known = icons.find(key);
@@ -55,6 +52,20 @@ extern "C" HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
     icon->height = image.height;
     icon->argb = std::move(image.argb);
     return (icons[key] = std::move(icon)).get();
+}
+
+} // namespace
+
+extern "C" HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
+    // A null module asks for the system's predefined icons, which this layer has none of.
+    if (!instance || !name)
+        return nullptr;
+    try {
+        return loadIcon(instance, name);
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("LoadIconA");
+        return nullptr;
+    }
 }
 
 void setWindowIcon(Window xwindow, HICON icon) {

@@ -1,6 +1,7 @@
 // The Windows API of windows: making and destroying them, showing, moving,
 // focus and the device context.
 #include "display_mode/primary_monitor.h"
+#include "process/out_of_memory.h"
 #include "window/cursor.h"
 #include "window/device_context.h"
 #include "window/window_events.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 namespace layer {
 
@@ -87,6 +89,51 @@ extern "C" HWND WINAPI GetDesktopWindow(void) {
     return &desktop.window;
 }
 
+namespace {
+
+// Takes back a window that has not heard WM_CREATE yet: nothing is told, all
+// it had is freed.
+void discardUnannounced(HWND window) {
+    if (window->parent) {
+        auto& siblings = window->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    }
+    if (window->xwindow)
+        releaseOwned(window);
+    delete window;
+}
+
+// The record, its X window and its place among the windows, up to WM_CREATE.
+// Throws std::bad_alloc when memory runs out; then nothing of it is left.
+HWND makeWindow(const WindowClassRecord* windowClass, DWORD exStyle, LPCSTR windowName, DWORD style,
+                int x, int y, int width, int height, HWND parent, HMENU menu) {
+    HWND window = new HWND__;
+    try {
+        window->windowClass = windowClass;
+        window->proc = windowClass->proc;
+        window->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+        window->exStyle = exStyle;
+        window->parent = (style & WS_CHILD) ? parent : nullptr;
+        window->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
+        window->text = windowName ? windowName : "";
+        placeWindowRects(*window, x, y, width, height);
+        window->xwindow = createXWindow(*window);
+        registerXWindow(window->xwindow, window);
+        if (window->parent) {
+            window->parent->children.push_back(window);
+        } else {
+            setWindowManagerHints(window);
+            applyWindowCursor(window);
+        }
+    } catch (const std::bad_alloc&) {
+        discardUnannounced(window);
+        throw;
+    }
+    return window;
+}
+
+} // namespace
+
 extern "C" HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName,
                                        DWORD style, int x, int y, int width, int height,
                                        HWND parent, HMENU menu, HINSTANCE, LPVOID param) {
@@ -99,31 +146,28 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR w
     if ((style & WS_CHILD) && !isLiveWindow(parent))
         return nullptr;
 
-    HWND window = new HWND__;
-    window->windowClass = windowClass;
-    window->proc = windowClass->proc;
-    window->style = style & ~static_cast<DWORD>(WS_VISIBLE);
-    window->exStyle = exStyle;
-    window->parent = (style & WS_CHILD) ? parent : nullptr;
-    window->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
-    window->text = windowName ? windowName : "";
-    placeWindowRects(*window, x, y, width, height);
-    window->xwindow = createXWindow(*window);
-    registerXWindow(window->xwindow, window);
-    if (window->parent) {
-        window->parent->children.push_back(window);
-    } else {
-        setWindowManagerHints(window);
-        applyWindowCursor(window);
+    HWND window = nullptr;
+    try {
+        window =
+            makeWindow(windowClass, exStyle, windowName, style, x, y, width, height, parent, menu);
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("CreateWindowExA");
+        return nullptr;
     }
-
     // lParam carries the creation parameter itself; nothing in the layer needs more.
-    if (window->proc(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
+    // A procedure that runs out of memory fails the creation like one that answers -1.
+    try {
+        if (window->proc(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
+            DestroyWindow(window);
+            return nullptr;
+        }
+        if (style & WS_VISIBLE)
+            ShowWindow(window, SW_SHOW);
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("CreateWindowExA");
         DestroyWindow(window);
         return nullptr;
     }
-    if (style & WS_VISIBLE)
-        ShowWindow(window, SW_SHOW);
     return window;
 }
 
@@ -134,11 +178,16 @@ void destroyRecord(HWND window) {
     if (!window->parent && window->visible)
         notifyTopLevelGone(window);
     window->proc(window, WM_DESTROY, 0, 0);
-    // Children go after their parent has heard WM_DESTROY, as on Windows.
-    std::vector<HWND> children = window->children;
-    for (HWND child : children)
-        if (isLiveWindow(child))
+    // Children go after their parent has heard WM_DESTROY, as on Windows, first
+    // made first. Each takes itself out of the list, which may change under
+    // the loop; going needs no memory, so none is copied.
+    for (size_t i = 0; i < window->children.size();) {
+        HWND child = window->children[i];
+        if (child->destroying)
+            ++i;
+        else
             destroyRecord(child);
+    }
     window->proc(window, WM_NCDESTROY, 0, 0);
     if (window->parent) {
         auto& siblings = window->parent->children;
@@ -238,6 +287,8 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
 extern "C" BOOL WINAPI MoveWindow(HWND window, int x, int y, int w, int h, BOOL repaint) {
     if (!isLiveWindow(window))
         return FALSE;
+    const RECT wasRect = window->rect;
+    const RECT wasClient = window->client;
     placeWindowRects(*window, x, y, w, h);
     Display* display = x11Display();
     const unsigned cw = static_cast<unsigned>(std::max(1, clientWidth(*window)));
@@ -246,8 +297,16 @@ extern "C" BOOL WINAPI MoveWindow(HWND window, int x, int y, int w, int h, BOOL 
     // Children stay where their parent's client area puts them.
     RootPoint corner = {x, y};
     if (!window->parent) {
-        setSizeHints(window);
-        corner = toXRoot(display, x, y);
+        // Where the primary monitor is needs memory; without it the window stays.
+        try {
+            setSizeHints(window);
+            corner = toXRoot(display, x, y);
+        } catch (const std::bad_alloc&) {
+            reportOutOfMemory("MoveWindow");
+            window->rect = wasRect;
+            window->client = wasClient;
+            return FALSE;
+        }
     }
     XMoveResizeWindow(display, window->xwindow, corner.x, corner.y, cw, ch);
     if (window->glWindow)
@@ -290,7 +349,11 @@ extern "C" HDC WINAPI GetDC(HWND window) {
     if (!isLiveWindow(window))
         return nullptr;
     if (!window->dc) {
-        window->dc = new HDC__;
+        window->dc = new (std::nothrow) HDC__;
+        if (!window->dc) {
+            reportOutOfMemory("GetDC");
+            return nullptr;
+        }
         window->dc->window = window;
         window->dc->drawable = window->xwindow;
     }

@@ -1,9 +1,12 @@
 #include "window/window_record.h"
 
+#include "process/out_of_memory.h"
+
 #include <strings.h>
 
 #include <algorithm>
 #include <deque>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -106,14 +109,19 @@ extern "C" WORD WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
         !windowClass->lpfnWndProc || IS_INTRESOURCE(windowClass->lpszClassName) ||
         lookUp(windowClass->lpszClassName))
         return 0;
-    WindowClassRecord record;
-    record.name = windowClass->lpszClassName;
-    record.style = windowClass->style;
-    record.proc = windowClass->lpfnWndProc;
-    record.icon = windowClass->hIcon;
-    record.cursor = windowClass->hCursor;
-    record.background = windowClass->hbrBackground;
-    registry.classes.push_back(record);
+    try {
+        WindowClassRecord record;
+        record.name = windowClass->lpszClassName;
+        record.style = windowClass->style;
+        record.proc = windowClass->lpfnWndProc;
+        record.icon = windowClass->hIcon;
+        record.cursor = windowClass->hCursor;
+        record.background = windowClass->hbrBackground;
+        registry.classes.push_back(record);
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("RegisterClassExA");
+        return 0;
+    }
     // An atom-like non-zero value; the program does not use it further.
     return static_cast<WORD>(0xC000 + registry.classes.size());
 }

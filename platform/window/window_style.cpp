@@ -1,6 +1,7 @@
 #include "window/window_style.h"
 
 #include "display_mode/primary_monitor.h"
+#include "process/out_of_memory.h"
 #include "window/window_icon.h"
 #include "x11/x11_connection.h"
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace layer {
@@ -221,9 +223,15 @@ extern "C" int WINAPI GetSystemMetrics(int index) {
     case SM_CXSCREEN:
     case SM_CYSCREEN: {
         // The Windows screen is the primary monitor. Asked of the server each
-        // time: a display mode change resizes it.
-        const MonitorArea primary = primaryMonitor(x11Display());
-        return index == SM_CXSCREEN ? primary.width : primary.height;
+        // time: a display mode change resizes it. Without memory to ask, 0,
+        // GetSystemMetrics' failure.
+        try {
+            const MonitorArea primary = primaryMonitor(x11Display());
+            return index == SM_CXSCREEN ? primary.width : primary.height;
+        } catch (const std::bad_alloc&) {
+            reportOutOfMemory("GetSystemMetrics");
+            return 0;
+        }
     }
     case SM_CYCAPTION:
         return captionHeight;

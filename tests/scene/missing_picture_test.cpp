@@ -2,6 +2,8 @@
 // after it the presentation runs with what loaded, the rest drawn white.
 #include <gtest/gtest.h>
 
+#include "bmp_writer.h"
+#include "scene/slide_image_files.h"
 #include "slide_files.h"
 #include "child_process.h"
 #include "resources/window_names.h"
@@ -21,6 +23,10 @@ constexpr char boxTitle[] = "OpenGL init. error !";
 class MissingPicture : public ::testing::Test {
   protected:
     void start(const bool present[5], const char* mode, bool windowManager) {
+        prepare(present, windowManager);
+        launch(mode, SpawnOptions());
+    }
+    void prepare(const bool present[5], bool windowManager) {
         server = startXvfb(1024, 768);
         ASSERT_FALSE(server.display.empty());
         x = openDisplay(server.display);
@@ -28,9 +34,11 @@ class MissingPicture : public ::testing::Test {
             wm = startOpenbox(server.display);
         directory = makeTemporaryDirectory();
         writeFlatSlides(directory, colours, present);
-        SpawnOptions options;
+    }
+    void launch(const char* mode, SpawnOptions options) {
         options.workingDirectory = directory;
-        options.environment = {"DISPLAY=" + server.display, std::string("RUNNER_MODE=") + mode};
+        options.environment.push_back("DISPLAY=" + server.display);
+        options.environment.push_back(std::string("RUNNER_MODE=") + mode);
         program = spawnProcess({RUNNER_PATH}, options);
     }
     // Answers the box with Return; it must appear once, above everything.
@@ -58,8 +66,10 @@ class MissingPicture : public ::testing::Test {
     void TearDown() override {
         if (presentation)
             pressKey(server.display, presentation, "Escape");
-        auto code = waitForExit(program, 20s);
-        EXPECT_TRUE(code.has_value() && *code == 0);
+        if (program.pid > 0) {
+            auto code = waitForExit(program, 20s);
+            EXPECT_TRUE(code.has_value() && *code == 0);
+        }
         stopProcess(program);
         stopProcess(wm);
         if (x)
@@ -91,6 +101,37 @@ TEST_F(MissingPicture, ThirdMissingShowsTheBoxOnceThenTheFirstTwoAndWhite) {
     // by slide 2's end everything is white.
     EXPECT_TRUE(waitUntil(
         [&] { return at(3, 3) == white && at(796, 596) == white && at(400, 300) == white; }, 25s));
+}
+
+// A picture whose pixels need more memory than the process may have fails to
+// load like a missing one: the box, then the slides before it.
+TEST_F(MissingPicture, PictureBeyondTheMemoryLimitShowsTheBoxThenTheFirstTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+    const bool present[5] = {true, true, false, true, true};
+    prepare(present, false);
+    // RLE8, 30000 x 17000: a few bytes on disk, 2 GB of 32-bit pixels once decoded.
+    bmp_writer::BmpLayout huge;
+    huge.header.width = 30000;
+    huge.header.height = 17000;
+    huge.header.bitCount = 8;
+    huge.header.compression = 1;
+    huge.header.colorsUsed = 1;
+    huge.palette = {0x000000};
+    huge.pixels = {0, 1}; // end of bitmap
+    ASSERT_TRUE(
+        bmp_writer::writeFile(directory + "/" + slideImageFiles[2], bmp_writer::bmpFile(huge)));
+    SpawnOptions options;
+    options.addressSpaceLimit = 1ull << 30;
+    // llvmpipe reserves address space per rendering thread; one keeps it well
+    // inside the limit on machines with many cores.
+    options.environment = {"LP_NUM_THREADS=1"};
+    launch("windowed", options);
+    answerTheBox();
+    findPresentation();
+    ASSERT_TRUE(waitUntil([&] { return colourNear(at(400, 300), {30, 220, 30}, 12); }, 10s));
+    EXPECT_TRUE(colourNear(at(3, 3), {220, 30, 30}, 12));
 }
 
 TEST_F(MissingPicture, FirstMissingLeavesEverySlideWhite) {

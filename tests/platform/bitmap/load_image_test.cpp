@@ -8,7 +8,9 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -286,6 +288,41 @@ TEST_F(LoadImage, RefusesWhatItDoesNotOffer) {
         LoadImageA(module, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     EXPECT_NE(bitmap, nullptr);
     DeleteObject(bitmap);
+}
+
+// A picture whose pixels need more memory than the process may have fails to
+// load, as an unreadable file does, and the next picture loads: in a child
+// whose address space is limited.
+TEST_F(LoadImage, PictureNeedingMoreMemoryThanThereIsGivesNull) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+    // RLE8, 30000 x 17000: a few bytes on disk, 2 GB of 32-bit pixels once decoded.
+    BmpLayout huge;
+    huge.header.width = 30000;
+    huge.header.height = 17000;
+    huge.header.bitCount = 8;
+    huge.header.compression = BI_RLE8;
+    huge.header.colorsUsed = 1;
+    huge.palette = {0x000000};
+    huge.pixels = {0, 1}; // end of bitmap
+    const std::string hugePath = file("huge.bmp", bmp_writer::bmpFile(huge));
+    const std::string smallPath = file("small.bmp", bmp_writer::rgb24File(3, 2, sample));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit limit = {rlim_t{1} << 30, rlim_t{1} << 30};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(3);
+        if (loadFile(hugePath))
+            _exit(1);
+        HBITMAP small = loadFile(smallPath);
+        _exit(small && DeleteObject(small) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the huge one loaded; 2: the small one did not";
 }
 
 TEST_F(LoadImage, SuiteFileLoadsThroughTheRealFunctions) {
