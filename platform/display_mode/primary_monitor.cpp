@@ -5,7 +5,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <memory>
+
 namespace {
+
+// The server's replies are freed however the copying ends, a failed allocation too.
+template <typename T> using Reply = std::unique_ptr<T, void (*)(T*)>;
 
 int emulatedWidth = 0;
 int emulatedHeight = 0;
@@ -22,17 +27,16 @@ std::vector<MonitorArea> randrMonitors(Display* display) {
     std::vector<MonitorArea> monitors;
     int count = 0;
     layer::XErrorTrap trap(display);
-    XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    const Reply<XRRMonitorInfo> info(
+        XRRGetMonitors(display, DefaultRootWindow(display), True, &count), XRRFreeMonitors);
     const int error = trap.end();
     for (int i = 0; info && !error && i < count; ++i) {
-        const XRRMonitorInfo& m = info[i];
+        const XRRMonitorInfo& m = info.get()[i];
         if (m.width <= 0 || m.height <= 0)
             continue;
         monitors.push_back(
             {m.x, m.y, m.width, m.height, m.noutput > 0 ? m.outputs[0] : 0, m.primary != 0});
     }
-    if (info)
-        XRRFreeMonitors(info);
     return monitors;
 }
 
@@ -40,28 +44,26 @@ std::vector<MonitorArea> randrMonitors(Display* display) {
 std::vector<MonitorArea> randrOutputs(Display* display) {
     std::vector<MonitorArea> monitors;
     const Window root = DefaultRootWindow(display);
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    const Reply<XRRScreenResources> resources(XRRGetScreenResourcesCurrent(display, root),
+                                              XRRFreeScreenResources);
     if (!resources)
         return monitors;
     const RROutput primary = XRRGetOutputPrimary(display, root);
     layer::XErrorTrap trap(display);
     for (int i = 0; i < resources->noutput; ++i) {
-        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
-        if (output && output->connection == RR_Connected && output->crtc != None) {
-            XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
-            if (crtc && crtc->mode != None && crtc->width > 0 && crtc->height > 0)
-                monitors.push_back({crtc->x, crtc->y, static_cast<int>(crtc->width),
-                                    static_cast<int>(crtc->height), resources->outputs[i],
-                                    resources->outputs[i] == primary});
-            if (crtc)
-                XRRFreeCrtcInfo(crtc);
-        }
-        if (output)
-            XRRFreeOutputInfo(output);
+        const RROutput id = resources->outputs[i];
+        const Reply<XRROutputInfo> output(XRRGetOutputInfo(display, resources.get(), id),
+                                          XRRFreeOutputInfo);
+        if (!output || output->connection != RR_Connected || output->crtc == None)
+            continue;
+        const Reply<XRRCrtcInfo> crtc(XRRGetCrtcInfo(display, resources.get(), output->crtc),
+                                      XRRFreeCrtcInfo);
+        if (crtc && crtc->mode != None && crtc->width > 0 && crtc->height > 0)
+            monitors.push_back({crtc->x, crtc->y, static_cast<int>(crtc->width),
+                                static_cast<int>(crtc->height), id, id == primary});
     }
     // A CRTC or output that went away between the calls is simply not listed.
     trap.end();
-    XRRFreeScreenResources(resources);
     return monitors;
 }
 
