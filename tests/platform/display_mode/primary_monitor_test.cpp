@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -11,6 +13,10 @@ struct Layout {
     std::vector<MonitorArea> monitors;
     int expected;
 };
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+    *out << layout.name;
+}
 
 class PrimaryChoice : public testing::TestWithParam<Layout> {};
 
@@ -34,6 +40,22 @@ INSTANTIATE_TEST_SUITE_P(
                1},
         Layout{"unmarkedNoneAtTheOrigin",
                {{0, 768, 1024, 768, 1, false}, {1024, 0, 1024, 768, 2, false}},
+               0},
+        // Below the origin comes first: at x = 0 is not at the origin.
+        Layout{"unmarkedBelowTheOriginFirst",
+               {{0, 768, 1024, 768, 1, false}, {0, 0, 1024, 768, 2, false}},
+               1},
+        // One on the origin's row and one in its column come first; only the
+        // third is at the origin.
+        Layout{"unmarkedAtTheOriginThird",
+               {{0, -768, 1024, 768, 1, false},
+                {-1024, 0, 1024, 768, 2, false},
+                {0, 0, 1024, 768, 3, false}},
+               2},
+        // None at the origin and the first not in its column: the first, not
+        // the one at x = 0.
+        Layout{"unmarkedNoneAtTheOriginTheFirstOffItsColumn",
+               {{1024, 768, 1024, 768, 1, false}, {0, 768, 1024, 768, 2, false}},
                0}),
     [](const testing::TestParamInfo<Layout>& layout) { return std::string(layout.param.name); });
 
