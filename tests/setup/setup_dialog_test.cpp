@@ -19,6 +19,17 @@ constexpr int screenWidth = 1024, screenHeight = 768;
 constexpr int outerWidth = 254, outerHeight = 185;
 constexpr int clientWidth = 248, clientHeight = 163;
 
+// _MOTIF_WM_HINTS: flags, functions, decorations. Bit 1 of the flags says the
+// functions word holds; Motif's functions are resize 2, move 4, minimize 8,
+// maximize 16 and close 32 (1 would offer them all).
+void expectMotifFunctions(IntroSession& session, Window window, long functions) {
+    const std::vector<long> motif = testing_support::cardinalListProperty(
+        session.probe(), window, "_MOTIF_WM_HINTS", AnyPropertyType);
+    ASSERT_GE(motif.size(), 3u);
+    EXPECT_EQ(motif[0] & 1, 1) << "the functions word is set";
+    EXPECT_EQ(motif[1], functions);
+}
+
 // The presentation as Fullscreen makes it when the display refuses 800 x 600:
 // an undecorated 800 x 600 window at the origin.
 void expectFullscreen(IntroSession& session, Window presentation) {
@@ -44,6 +55,9 @@ void expectWindowed(IntroSession& session, Window presentation) {
         session.probe(), presentation, "_MOTIF_WM_HINTS", AnyPropertyType);
     ASSERT_GE(motif.size(), 3u);
     EXPECT_NE(motif[2], 0) << "a caption and border";
+    // Captioned, with a system menu and a minimize box, no thick frame or
+    // maximize box: move, minimize and close.
+    expectMotifFunctions(session, presentation, 4 | 8 | 32);
 }
 
 void quitPresentation(IntroSession& session, Window presentation) {
@@ -206,6 +220,8 @@ TEST(SetupPlacementTest, DialogIsCentredByItsOuterSize) {
     EXPECT_EQ(client.y, (screenHeight - outerHeight) / 2);
     EXPECT_EQ(client.width, clientWidth);
     EXPECT_EQ(client.height, clientHeight);
+    // A captioned dialog frame with a system menu: move and close only.
+    expectMotifFunctions(session, session.dialog(), 4 | 32);
     session.click(exitButton);
     bool seen = false;
     EXPECT_EQ(session.waitForExit(&seen), std::optional<int>(0));
