@@ -1,5 +1,6 @@
 #include "gl/wgl_context.h"
 
+#include "gl/extension_list.h"
 #include "process/out_of_memory.h"
 #include "window/device_context.h"
 #include "window/window_lifecycle.h"
@@ -28,22 +29,12 @@ struct CurrentContext {
 
 CurrentContext current;
 
-bool listNames(const char* extensions, const char* name) {
-    if (!extensions)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* p = extensions; (p = std::strstr(p, name)) != nullptr; p += length)
-        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
-            return true;
-    return false;
-}
-
 // Swap control lives in the GLX client library; some servers do not list it
 // among their own extensions.
 bool hasGlxExtension(const char* name) {
     Display* x = x11Display();
-    return listNames(glXQueryExtensionsString(x, x11Screen()), name) ||
-           listNames(glXGetClientString(x, GLX_EXTENSIONS), name);
+    return extensionListNames(glXQueryExtensionsString(x, x11Screen()), name) ||
+           extensionListNames(glXGetClientString(x, GLX_EXTENSIONS), name);
 }
 
 bool glxOffersSwapControl() {
@@ -96,10 +87,10 @@ extern "C" const GLubyte* __wrap_glGetString(GLenum name) {
     if (!context->extensionsMade) {
         // Without memory for the longer string, libGL's own is the answer.
         try {
-            std::string extensions = reinterpret_cast<const char*>(answer);
-            if (glxOffersSwapControl() && !listNames(extensions.c_str(), "WGL_EXT_swap_control"))
-                extensions += " WGL_EXT_swap_control";
-            context->extensions = std::move(extensions);
+            const char* own = reinterpret_cast<const char*>(answer);
+            context->extensions = glxOffersSwapControl()
+                                      ? extensionListWith(own, "WGL_EXT_swap_control")
+                                      : std::string(own);
         } catch (const std::bad_alloc&) {
             reportOutOfMemory("glGetString");
             return answer;
