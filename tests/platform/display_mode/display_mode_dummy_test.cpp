@@ -445,26 +445,37 @@ TEST_F(DummyXorg, PrimaryMarkMovedMeanwhileComesBackWhenTheProgramIsGone) {
     EXPECT_EQ(errors(), "");
 }
 
+// The output that goes away, with its mode, while the mode is changed.
+struct GoneLayout {
+    const char* name;
+    std::vector<DummyMonitor> monitors;
+    const char* gone;
+    const char* changed;
+    const char* restored;
+    const char* complaint;
+};
+
 struct GoneEnding {
     const char* name;
     bool restoreCall; // else the program is killed and the guard restores
 };
 
-class DummyXorgOutputGone : public DummyXorg, public testing::WithParamInterface<GoneEnding> {};
+class DummyXorgOutputGone : public DummyXorg,
+                            public testing::WithParamInterface<std::tuple<GoneLayout, GoneEnding>> {
+};
 
 TEST_P(DummyXorgOutputGone, RestoresTheRestAndSaysWhatItCouldNot) {
+    const GoneLayout& layout = std::get<0>(GetParam());
     std::string whyNot;
-    ASSERT_TRUE(testing_support::arrangeDummyMonitors(
-        server.display, {{0, 0, 0, true}, {1, 1024, 0, false}}, &whyNot))
+    ASSERT_TRUE(testing_support::arrangeDummyMonitors(server.display, layout.monitors, &whyNot))
         << whyNot;
-    ASSERT_TRUE(display_probe::lightWithOwnMode(server.display, "DUMMY1"));
+    ASSERT_TRUE(display_probe::lightWithOwnMode(server.display, layout.gone));
     startHelper(std::string(fullscreen) + ",pause,restore,pause");
     ASSERT_TRUE(waitForLine("paused 1")) << output();
-    EXPECT_EQ(readDisplayState(server.display).layout,
-              "DUMMY0* 800x600+0+0, DUMMY1 1024x768+1024+0, screen 2048x768");
-    // Its mode goes with it: DUMMY1 cannot be put back.
-    ASSERT_TRUE(display_probe::switchOutputOff(server.display, "DUMMY1", true));
-    if (GetParam().restoreCall) {
+    EXPECT_EQ(readDisplayState(server.display).layout, layout.changed);
+    // Its mode goes with it: the output cannot be put back.
+    ASSERT_TRUE(display_probe::switchOutputOff(server.display, layout.gone, true));
+    if (std::get<1>(GetParam()).restoreCall) {
         resume();
         ASSERT_TRUE(waitForLine("paused 2")) << output();
         EXPECT_NE(output().find("restore -> -1\n"), std::string::npos) << output() << errors();
@@ -472,24 +483,49 @@ TEST_P(DummyXorgOutputGone, RestoresTheRestAndSaysWhatItCouldNot) {
         testing_support::killProcess(helper, SIGKILL);
     }
     EXPECT_TRUE(waitUntil(
-        [&] {
-            return readDisplayState(server.display).layout ==
-                   "DUMMY0* 1024x768+0+0, screen 2048x768";
-        },
-        bound))
+        [&] { return readDisplayState(server.display).layout == layout.restored; }, bound))
         << readDisplayState(server.display).layout;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return errors().find("DUMMY1 could not be set back at +1024+0: its mode is gone\n") !=
-                   std::string::npos;
-        },
-        bound))
+    EXPECT_TRUE(
+        waitUntil([&] { return errors().find(layout.complaint) != std::string::npos; }, bound))
         << errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, DummyXorgOutputGone,
-                         testing::Values(GoneEnding{"restoreCall", true},
-                                         GoneEnding{"sigkill", false}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+void PrintTo(const GoneLayout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+void PrintTo(const GoneEnding& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, DummyXorgOutputGone,
+    testing::Combine(
+        testing::Values(GoneLayout{"goneRightOfTheMarkedPrimary",
+                                   {DummyMonitor{0, 0, 0, true}, DummyMonitor{1, 1024, 0, false}},
+                                   "DUMMY1",
+                                   "DUMMY0* 800x600+0+0, DUMMY1 1024x768+1024+0, screen 2048x768",
+                                   "DUMMY0* 1024x768+0+0, screen 2048x768",
+                                   "DUMMY1 could not be set back at +1024+0: its mode is gone\n"},
+                        GoneLayout{"goneLeftOfTheMarkedPrimary",
+                                   {DummyMonitor{0, 0, 0, false}, DummyMonitor{1, 1024, 0, true}},
+                                   "DUMMY0",
+                                   "DUMMY0 1024x768+0+0, DUMMY1* 800x600+1024+0, screen 1824x768",
+                                   "DUMMY1* 1024x768+1024+0, screen 2048x768",
+                                   "DUMMY0 could not be set back at +0+0: its mode is gone\n"},
+                        // The server lists the marked primary's CRTC first; without a mark
+                        // the CRTC it cannot set back comes before the primary's, which must
+                        // still be set back.
+                        GoneLayout{"goneBeforeTheUnmarkedPrimary",
+                                   {DummyMonitor{0, 1024, 0, false}, DummyMonitor{1, 0, 0, false}},
+                                   "DUMMY0",
+                                   "DUMMY0 1024x768+1024+0, DUMMY1 800x600+0+0, screen 2048x768",
+                                   "DUMMY1 1024x768+0+0, screen 2048x768",
+                                   "DUMMY0 could not be set back at +1024+0: its mode is gone\n"}),
+        testing::Values(GoneEnding{"restoreCall", true}, GoneEnding{"sigkill", false})),
+    [](const auto& testCase) {
+        return std::string(std::get<0>(testCase.param).name) + "_" +
+               std::get<1>(testCase.param).name;
+    });
 
 } // namespace
