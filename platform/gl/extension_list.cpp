@@ -16,9 +16,12 @@ bool extensionListNames(const char* list, const char* name) {
 
 std::string extensionListWith(const char* list, const char* name) {
     std::string joined = list ? list : "";
-    if (!extensionListNames(list, name))
-        joined += std::string(" ") + name;
-    return joined;
+    if (extensionListNames(list, name))
+        return joined;
+    // One space between names, whether or not the driver ended its list with one.
+    if (!joined.empty() && joined.back() != ' ')
+        joined += ' ';
+    return joined + name;
 }
 
 } // namespace layer

@@ -35,6 +35,9 @@ TEST_P(ExtensionListJoin, AddsTheNameAsAWordOfItsOwn) {
     const std::string joined = layer::extensionListWith(GetParam().list, "WGL_EXT_swap_control");
     EXPECT_EQ(joined.compare(0, std::string(GetParam().list).size(), GetParam().list), 0) << joined;
     EXPECT_EQ(namesOf(joined), GetParam().expected) << '"' << joined << '"';
+    // Single spaces between the names, as readers that split at each space expect.
+    EXPECT_EQ(joined.find("  "), std::string::npos) << '"' << joined << '"';
+    EXPECT_NE(joined.front(), ' ') << '"' << joined << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
