@@ -69,13 +69,14 @@ void pumpFor(std::chrono::milliseconds duration) {
 }
 
 Window xWindowOf(HWND window) {
+    // The probe asks about the window on a connection of its own: the server
+    // has taken the layer's requests (the window's creation among them) only
+    // once the layer's connection has been through a round trip.
+    XSync(x11Display(), False);
     return isLiveWindow(window) ? window->xwindow : 0;
 }
 
 testing_support::ScreenRect screenRectOf(HWND window) {
-    // The server takes the layer's requests before the probe's question only
-    // once the layer's connection has been through a round trip.
-    XSync(x11Display(), False);
     return testing_support::windowRectOnScreen(probe(), xWindowOf(window));
 }
 

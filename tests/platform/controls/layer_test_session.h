@@ -28,7 +28,8 @@ bool pumpUntil(const std::function<bool()>& condition,
 // Dispatches for a while: for checking that something does *not* happen.
 void pumpFor(std::chrono::milliseconds duration);
 
-// The X window that shows a window's client area, and where that is on screen.
+// The X window that shows a window's client area (known to the server by the
+// time this returns), and where that is on screen.
 Window xWindowOf(HWND window);
 testing_support::ScreenRect screenRectOf(HWND window);
 // Pixels of a window's client area as they are on the screen.
