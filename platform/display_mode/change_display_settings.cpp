@@ -3,12 +3,12 @@
 // other outputs as they are. The configuration before the first change is kept,
 // put back by ChangeDisplaySettingsA(NULL, 0), and by the guard process if the
 // program ends without that call.
+#include "display_mode/change_display_settings.h"
 #include "display_mode/display_configuration.h"
 #include "display_mode/guard_launcher.h"
 #include "display_mode/mode_matching.h"
 #include "display_mode/primary_monitor.h"
 #include "display_mode/randr_configuration.h"
-#include "messages/message_queue.h"
 #include "x11/x11_connection.h"
 
 #include <windows.h>
@@ -20,24 +20,6 @@ namespace {
 
 bool haveSaved = false;
 DisplayConfiguration saved;
-bool guardWatched = false;
-
-// A guard that ended while the mode is changed (killed, say) leaves the mode to
-// outlive the program: another takes its place, holding the same saved
-// configuration.
-void replaceEndedGuard() {
-    if (haveSaved && !ensureGuardRunning(DisplayString(layer::x11Display()), saved))
-        std::fprintf(stderr, "intro: the display mode guard ended and no other could be started; "
-                             "the display mode is not put back if the program dies\n");
-}
-
-void watchGuard() {
-    if (guardWatched)
-        return;
-    layer::addQueueFileWatch({guardStream, replaceEndedGuard});
-    guardWatched = true;
-}
-
 void reportFailures(Display* display, const ApplyOutcome& outcome, const char* what) {
     const std::string text = describeFailures(display, outcome);
     if (!text.empty())
@@ -104,7 +86,6 @@ LONG changeMode(const DEVMODEA& mode) {
         return DISP_CHANGE_FAILED;
     }
     haveSaved = true;
-    watchGuard();
     // A screen that will not shrink is no failure: Xwayland keeps its size and
     // scales the smaller mode over the output instead.
     const ApplyOutcome outcome = applyConfiguration(display, target);
@@ -154,4 +135,10 @@ extern "C" LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
     // would make it last.
     (void)flags;
     return mode ? changeMode(*mode) : restoreMode();
+}
+
+void replaceEndedGuard() {
+    if (haveSaved && !ensureGuardRunning(DisplayString(layer::x11Display()), saved))
+        std::fprintf(stderr, "intro: the display mode guard ended and no other could be started; "
+                             "the display mode is not put back if the program dies\n");
 }

@@ -2,8 +2,11 @@
 
 #include "controls/button_control.h"
 #include "dialog/dialog.h"
+#include "display_mode/change_display_settings.h"
+#include "display_mode/guard_launcher.h"
 #include "gl/wgl_context.h"
 #include "message_box/message_box.h"
+#include "messages/message_queue.h"
 #include "power/power_watch.h"
 
 namespace layer {
@@ -24,6 +27,8 @@ void startLayer() {
     startPowerWatch();
     // A window's destruction ends the current context it carried.
     startCurrentContextWatch();
+    // The display-mode guard's stream closing while the mode is changed.
+    addQueueFileWatch({guardStream, replaceEndedGuard});
 }
 
 } // namespace layer
