@@ -2,14 +2,23 @@
 #   Windows: a zip with intro.exe, the five sample pictures and a readme, side by side
 #            (the program loads the pictures from its current directory).
 #   Linux:   a tarball and a .deb: the program in lib/intro, the pictures in
-#            share/intro, a launcher in bin that starts it there, and a menu entry.
+#            share/intro, a launcher in bin that starts it there or among the
+#            user's own pictures, a menu entry with its icon, manual pages,
+#            AppStream data, the licence and the changelog.
 # The pictures' names, INTRO_PICTURE_NAMES, are the program's own list, read by
 # the top-level CMakeLists.txt.
 set(CPACK_PACKAGE_NAME intro)
-set(CPACK_PACKAGE_VENDOR "The intro's developers")
 set(CPACK_PACKAGE_VERSION 1.0.0)
+set(INTRO_RELEASE_DATE 2026-12-21)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Slide show of five pictures passing through a turning rose")
+# The long description, for the .deb and for software centres alike.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/linux/description.txt CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+# The holder and year, from the licence itself.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright_line REGEX "^Copyright \\(c\\) ")
+string(REGEX REPLACE "^Copyright \\(c\\) " "" INTRO_COPYRIGHT "${copyright_line}")
+string(REGEX REPLACE "^[0-9, -]+ " "" INTRO_DEVELOPERS "${INTRO_COPYRIGHT}")
+set(CPACK_PACKAGE_VENDOR "${INTRO_DEVELOPERS}")
 
 if(WIN32)
   # The pictures are drawn by a host tool. A Linux build that drives this one
@@ -48,14 +57,26 @@ if(WIN32)
   install(TARGETS intro RUNTIME DESTINATION .)
   install(FILES ${pictures} DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt DESTINATION . RENAME README.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME intro-${CPACK_PACKAGE_VERSION}-win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   include(GNUInstallDirs)
+  include(${CMAKE_CURRENT_LIST_DIR}/IntroCompress.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/IntroManualPages.cmake)
   set(program_dir ${CMAKE_INSTALL_LIBDIR}/intro)
   set(picture_dir ${CMAKE_INSTALL_DATADIR}/intro)
+  set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/intro)
+  set(packaging ${PROJECT_SOURCE_DIR}/packaging/linux)
+  set(generated ${CMAKE_BINARY_DIR}/packaging)
+  # The application's id names its menu entry, icon and AppStream data.
+  set(INTRO_APP_ID org.velloria.intro)
+  set(INTRO_HOMEPAGE https://velloria.org/)
+  set(INTRO_MAINTAINER "${INTRO_DEVELOPERS} <developers@velloria.org>")
+  # The .deb's prefix (CPack's own for it), for the paths the manual names.
+  set(deb_prefix /usr)
 
   install(TARGETS intro RUNTIME DESTINATION ${program_dir})
   install(FILES ${INTRO_PICTURES} DESTINATION ${picture_dir})
@@ -65,17 +86,78 @@ else()
        /bin-dir/${program_dir})
   file(RELATIVE_PATH launcher_to_pictures /bin-dir/${CMAKE_INSTALL_BINDIR}
        /bin-dir/${picture_dir})
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/intro.sh.in
-                 ${CMAKE_BINARY_DIR}/packaging/intro @ONLY)
-  install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/intro DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/intro.desktop
+  list(JOIN INTRO_PICTURE_NAMES " " launcher_picture_names)
+  configure_file(${packaging}/intro.sh.in ${generated}/intro @ONLY)
+  install(PROGRAMS ${generated}/intro DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${packaging}/${INTRO_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  # The icon at the .ico's own 32 pixels and at the sizes desktops draw large,
+  # each drawn by the same generator at its size.
+  set(icons)
+  foreach(size 32 48 128 256)
+    set(icon ${generated}/icons/${size}/${INTRO_APP_ID}.png)
+    add_custom_command(OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons/${size}
+      COMMAND make_icon ${icon} ${size}
+      DEPENDS make_icon
+      COMMENT "Drawing the ${size} pixel icon"
+      VERBATIM)
+    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    list(APPEND icons ${icon})
+  endforeach()
+
+  # What the manual pages show, from the program's own sources.
+  set(INTRO_SAMPLES_DIR ${deb_prefix}/${picture_dir})
+  set(INTRO_PROGRAM_PATH ${deb_prefix}/${program_dir}/intro)
+  list(JOIN INTRO_PICTURE_NAMES "\n" INTRO_MAN_PICTURE_LIST)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/resources/window_names.h caption_line
+       REGEX "#define SETUP_DIALOG_CAPTION ")
+  string(REGEX REPLACE ".*\"(.*)\".*" "\\1" INTRO_SETUP_CAPTION "${caption_line}")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/resources/intro.rc control_lines REGEX "\"[^\"]*\", IDC_")
+  foreach(control RUN EXIT MODE_FULLSCREEN MODE_WINDOWED)
+    string(REGEX MATCH "\"([^\"]*)\", IDC_${control}," label "${control_lines}")
+    string(REPLACE MODE_ "" name ${control})
+    set(INTRO_LABEL_${name} "${CMAKE_MATCH_1}")
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/resources/window_names.h ${PROJECT_SOURCE_DIR}/resources/intro.rc
+               ${PROJECT_SOURCE_DIR}/LICENSE ${packaging}/description.txt)
+  intro_add_manual_pages(${packaging}/man)
+
+  # Debian's changelog and machine-readable copyright file; the licence text
+  # is LICENSE's, after its copyright line, indented as the format asks.
+  execute_process(COMMAND env LC_ALL=C date -u -R -d "${INTRO_RELEASE_DATE} 12:00"
+                  OUTPUT_VARIABLE INTRO_RELEASE_DATE_RFC OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
+  intro_compress(${generated}/changelog ${generated}/gz/changelog.gz)
+  add_custom_target(deb_changelog ALL DEPENDS ${generated}/gz/changelog.gz)
+  install(FILES ${generated}/gz/changelog.gz DESTINATION ${doc_dir})
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(REGEX REPLACE ".*\nCopyright \\(c\\) [^\n]*\n+" "" licence "${licence}")
+  string(STRIP "${licence}" licence)
+  string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+  string(REPLACE "\n" "\n " licence "${licence}")
+  set(INTRO_LICENCE_TEXT " ${licence}")
+  configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
+  install(FILES ${generated}/copyright DESTINATION ${doc_dir})
+
+  # AppStream data for software centres: the description's paragraphs as <p>.
+  string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" paragraphs)
+  string(REPLACE "\n\n" "</p>\n    <p>" paragraphs "${paragraphs}")
+  set(INTRO_METAINFO_DESCRIPTION "    <p>${paragraphs}</p>")
+  configure_file(${packaging}/${INTRO_APP_ID}.metainfo.xml.in
+                 ${generated}/${INTRO_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${generated}/${INTRO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  add_custom_target(desktop_icons ALL DEPENDS ${icons})
 
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_PACKAGE_FILE_NAME intro-${CPACK_PACKAGE_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The intro's developers <intro@localhost>")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${INTRO_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${INTRO_HOMEPAGE})
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEB_COMPONENT_INSTALL OFF)

@@ -266,8 +266,9 @@ fi
 
 # The package of that build, with the facts its scripts read, into a second
 # bare root of the release: apt-get brings what the .deb says it depends on and
-# nothing else, then the installed launcher runs the intro. Xvfb and xdotool
-# are what drives it, not what it needs.
+# nothing else, then its manual page must show and the installed launcher runs
+# the intro. Xvfb, xdotool and man-db are what drives and reads it, not what it
+# needs.
 in_root "$root" package "rm -rf build/packages && cpack -G DEB --config build/linux/CPackConfig.cmake -B build/packages >/dev/null && build/linux/tools/intro_facts/intro_facts >build/packages/facts"
 mkdir -p "$package_root"
 tar -xzf "$base" -C "$package_root"
@@ -277,6 +278,6 @@ git -C "$top" archive HEAD tools/run-intro.sh resources/resource_ids.h | tar -x 
 cp "$root$project"/build/packages/*.deb "$root$project/build/packages/facts" "$package_root/tmp/"
 cp "$root$project"/build/packages/*.deb "$work/"
 deb=$(basename "$(ls "$package_root"/tmp/*.deb)")
-in_root "$package_root" installed "apt-get update -q && apt-get install -y -q --no-install-recommends /tmp/$deb xvfb xdotool && tools/run-intro.sh --virtual-screen --installed /tmp/facts"
+in_root "$package_root" installed "apt-get update -q && apt-get install -y -q --no-install-recommends /tmp/$deb xvfb xdotool man-db && man intro >/dev/null && tools/run-intro.sh --virtual-screen --installed /tmp/facts"
 say "package: $deb, depending on $(dpkg-deb -f "$work/$deb" Depends)"
 say "all passed in $((SECONDS - started)) s on a fresh $release root"

@@ -19,6 +19,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-wine
   mingw-w64 wine wine64 binutils-mingw-w64-x86-64 unzip file
   python3 python3-dbusmock dbus
+  lintian desktop-file-utils appstream man-db
 )
 
 missing=()

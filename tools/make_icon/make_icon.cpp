@@ -1,15 +1,22 @@
 // Writes the application icon: a five-petalled rose on a transparent ground,
-// 32 x 32 pixels in 16 colours, as a one-image .ico file.
+// 32 x 32 pixels in 16 colours, as a one-image .ico file, or the same drawing
+// at any size as an RGBA PNG for desktop icon themes.
 //
 //   make_icon resources/intro.ico      (built with the Linux preset)
+//   make_icon OUTPUT.png SIZE
 //
 // The picture is computed, so the committed file can be regenerated and
-// checked byte for byte.
+// checked byte for byte, and the larger sizes are drawn from the same shapes
+// rather than scaled up from 32 pixels.
 #include "bmp_writer.h"
+
+#include <png.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -83,8 +90,8 @@ template <typename Inside> bool onEdge(Inside inside, double px, double py) {
     return !inside(px + 1, py) || !inside(px - 1, py) || !inside(px, py + 1) || !inside(px, py - 1);
 }
 
-uint8_t pixelAt(int col, int row) {
-    const double px = col + 0.5, py = row + 0.5;
+// The colour at a point of the 32 x 32 drawing.
+uint8_t colourAt(double px, double py) {
     double r, t;
     polar(px, py, &r, &t);
     if (r <= 1.6)
@@ -101,6 +108,10 @@ uint8_t pixelAt(int col, int row) {
     if (inLeaf(px, py))
         return onEdge(inLeaf, px, py) ? leafEdge : leaf;
     return ground;
+}
+
+uint8_t pixelAt(int col, int row) {
+    return colourAt(col + 0.5, row + 0.5);
 }
 
 void put16(std::vector<uint8_t>& out, unsigned v) {
@@ -139,11 +150,65 @@ std::vector<uint8_t> iconImage() {
     return image;
 }
 
+// RGBA rows top-down. At the drawing's own size each pixel is its palette
+// colour, as in the .ico; other sizes average a grid of samples per pixel, so
+// edges stay smooth when drawn larger.
+std::vector<uint8_t> rgbaImage(int size) {
+    const int samples = size == side ? 1 : 4;
+    const double step = static_cast<double>(side) / size / samples;
+    std::vector<uint8_t> rgba;
+    rgba.reserve(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+    for (int row = 0; row < size; ++row)
+        for (int col = 0; col < size; ++col) {
+            unsigned red = 0, green = 0, blue = 0, covered = 0;
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx) {
+                    const uint8_t colour = colourAt((col * samples + sx + 0.5) * step,
+                                                    (row * samples + sy + 0.5) * step);
+                    if (colour == ground)
+                        continue;
+                    red += palette[colour] >> 16 & 0xFF;
+                    green += palette[colour] >> 8 & 0xFF;
+                    blue += palette[colour] & 0xFF;
+                    ++covered;
+                }
+            const unsigned all = static_cast<unsigned>(samples * samples);
+            // Colour averaged over the covered samples, coverage as alpha.
+            rgba.push_back(static_cast<uint8_t>(covered ? (red + covered / 2) / covered : 0));
+            rgba.push_back(static_cast<uint8_t>(covered ? (green + covered / 2) / covered : 0));
+            rgba.push_back(static_cast<uint8_t>(covered ? (blue + covered / 2) / covered : 0));
+            rgba.push_back(static_cast<uint8_t>((covered * 255 + all / 2) / all));
+        }
+    return rgba;
+}
+
+int writePng(const char* path, const char* sizeText) {
+    char* end = nullptr;
+    const long size = std::strtol(sizeText, &end, 10);
+    if (*end != '\0' || size < 1 || size > 1024) {
+        std::fprintf(stderr, "make_icon: the size must be 1 to 1024 pixels, not '%s'\n", sizeText);
+        return 2;
+    }
+    const std::vector<uint8_t> rgba = rgbaImage(static_cast<int>(size));
+    png_image png = {};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(size);
+    png.height = static_cast<png_uint_32>(size);
+    png.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&png, path, 0, rgba.data(), 0, nullptr)) {
+        std::fprintf(stderr, "make_icon: cannot write %s: %s\n", path, png.message);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3)
+        return writePng(argv[1], argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s output.ico\n", argv[0]);
+        std::fprintf(stderr, "usage: %s output.ico | %s output.png size\n", argv[0], argv[0]);
         return 2;
     }
     const std::vector<uint8_t> image = iconImage();
