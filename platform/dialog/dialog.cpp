@@ -34,7 +34,7 @@ HFONT makeDialogFont(const DialogTemplate& t, bool* owned) {
 // Template positions are those of the outer frame; the size is the client's.
 RECT outerRect(const DialogTemplate& t, DWORD style, DWORD exStyle, BaseUnits units) {
     const RECT client = dialogUnitsToPixels(units, t.x, t.y, t.cx, t.cy);
-    const FrameInsets insets = windowStyleTraits(style, exStyle).insets;
+    const FrameInsets insets = frameInsets(style, exStyle);
     const int width = client.right - client.left + insets.left + insets.right;
     const int height = client.bottom - client.top + insets.top + insets.bottom;
     int x = client.left, y = client.top;

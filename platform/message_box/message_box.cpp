@@ -7,9 +7,6 @@
 #include "window/window_style.h"
 #include "x11/x11_connection.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-
 #include <new>
 
 namespace layer {
@@ -114,35 +111,19 @@ MessageSign signFor(UINT type) {
     }
 }
 
-// A dialog to the window manager, modal for its owner when it has one; kept
-// above everything (also a topmost presentation) by WS_EX_TOPMOST.
-void describeToWindowManager(HWND box, HWND owner) {
-    Display* x = x11Display();
-    Atom dialogType = x11().atoms.netWmWindowTypeDialog;
-    XChangeProperty(x, box->xwindow, x11().atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&dialogType), 1);
-    HWND ownerTop = topLevelOf(owner);
-    if (isLiveWindow(ownerTop) && ownerTop->xwindow) {
-        XSetTransientForHint(x, box->xwindow, ownerTop->xwindow);
-        Atom modal = x11().atoms.netWmStateModal;
-        XChangeProperty(x, box->xwindow, x11().atoms.netWmState, XA_ATOM, 32, PropModeAppend,
-                        reinterpret_cast<unsigned char*>(&modal), 1);
-    }
-}
-
 HWND createBox(HWND owner, const char* caption, MessageBoxState& state) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     const DWORD exStyle = WS_EX_TOPMOST | WS_EX_DLGMODALFRAME;
-    const FrameInsets insets = windowStyleTraits(style, exStyle).insets;
+    const FrameInsets insets = frameInsets(style, exStyle);
     const int width = state.layout.clientWidth + insets.left + insets.right;
     const int height = state.layout.clientHeight + insets.top + insets.bottom;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    // Owned by its owner's top-level, so the window manager has it modal for that.
     HWND box = CreateWindowExA(exStyle, messageBoxClassName, caption, style, x, y, width, height,
-                               nullptr, nullptr, nullptr, &state);
+                               owner, nullptr, nullptr, &state);
     if (!box)
         return nullptr;
-    describeToWindowManager(box, owner);
     const RECT& b = state.layout.button;
     state.button = CreateWindowExA(
         0, buttonClassName, "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, b.left,

@@ -1,7 +1,7 @@
 #include "process/out_of_memory.h"
 #include "window/gdi_object.h"
 #include "window/window_lifecycle.h"
-#include "window/window_style.h"
+#include "window/window_manager_hints.h"
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
 

@@ -1,13 +1,12 @@
 // The Windows API of windows: making and destroying them, showing, moving,
 // focus and the device context.
-#include "display_mode/primary_monitor.h"
 #include "process/out_of_memory.h"
 #include "window/cursor.h"
 #include "window/device_context.h"
 #include "window/window_events.h"
 #include "window/window_lifecycle.h"
+#include "window/window_manager_hints.h"
 #include "window/window_record.h"
-#include "window/window_style.h"
 #include "x11/x11_connection.h"
 #include "x11/x_error_trap.h"
 
@@ -29,7 +28,8 @@ struct Desktop {
 
 Desktop desktop;
 
-Window createXWindow(HWND__& window) {
+// A top-level's place and override-redirect come from its description.
+Window createXWindow(HWND__& window, const WindowDescription* description) {
     Display* x = x11Display();
     XSetWindowAttributes attributes;
     attributes.background_pixmap = None;
@@ -40,24 +40,18 @@ Window createXWindow(HWND__& window) {
     unsigned long mask = CWBackPixmap | CWBorderPixel | CWEventMask | CWBitGravity;
     const int width = std::max(1, clientWidth(window));
     const int height = std::max(1, clientHeight(window));
-    if (window.parent) {
+    if (!description) {
         return XCreateWindow(x, window.parent->xwindow, window.rect.left, window.rect.top,
                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                              CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
     }
-    // Over a mode the server only emulates (Xwayland), the compositor scales an
-    // override-redirect window over the output; a managed one it would place as
-    // a window, or stretch to the native size.
-    if (isFullscreenPopup(window) && primaryModeIsEmulated()) {
+    if (description->overrideRedirect) {
         attributes.override_redirect = True;
         mask |= CWOverrideRedirect;
     }
-    // Top-levels go where their outer frame was asked for; the window manager
-    // puts its frame there (north-west gravity).
-    const RootPoint corner = toXRoot(x, window.rect.left, window.rect.top);
-    return XCreateWindow(x, x11Root(), corner.x, corner.y, static_cast<unsigned>(width),
-                         static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                         CopyFromParent, mask, &attributes);
+    return XCreateWindow(x, x11Root(), description->size.x, description->size.y,
+                         static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                         CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
 }
 
 void destroyRecord(HWND window);
@@ -104,9 +98,11 @@ void discardUnannounced(HWND window) {
 }
 
 // The record, its X window and its place among the windows, up to WM_CREATE.
-// Throws std::bad_alloc when memory runs out; then nothing of it is left.
+// A top-level's owner is the top-level of the parent it was given, as on
+// Windows. Throws std::bad_alloc when memory runs out; then nothing of it is left.
 HWND makeWindow(const WindowClassRecord* windowClass, DWORD exStyle, LPCSTR windowName, DWORD style,
                 int x, int y, int width, int height, HWND parent, HMENU menu) {
+    const HWND owner = !(style & WS_CHILD) && isLiveWindow(parent) ? topLevelOf(parent) : nullptr;
     HWND window = new HWND__;
     try {
         window->windowClass = windowClass;
@@ -117,12 +113,16 @@ HWND makeWindow(const WindowClassRecord* windowClass, DWORD exStyle, LPCSTR wind
         window->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
         window->text = windowName ? windowName : "";
         placeWindowRects(*window, x, y, width, height);
-        window->xwindow = createXWindow(*window);
-        registerXWindow(window->xwindow, window);
         if (window->parent) {
+            window->xwindow = createXWindow(*window, nullptr);
+            registerXWindow(window->xwindow, window);
             window->parent->children.push_back(window);
         } else {
-            setWindowManagerHints(window);
+            const WindowDescription description =
+                describeTopLevel(*window, owner ? owner->xwindow : 0);
+            window->xwindow = createXWindow(*window, &description);
+            registerXWindow(window->xwindow, window);
+            applyWindowDescription(window, description);
             applyWindowCursor(window);
         }
     } catch (const std::bad_alloc&) {
@@ -295,12 +295,13 @@ extern "C" BOOL WINAPI MoveWindow(HWND window, int x, int y, int w, int h, BOOL 
     const unsigned ch = static_cast<unsigned>(std::max(1, clientHeight(*window)));
     // Tell the window manager the new place and size first: it keeps fixed sizes.
     // Children stay where their parent's client area puts them.
-    RootPoint corner = {x, y};
+    POINT corner = {x, y};
     if (!window->parent) {
         // Where the primary monitor is needs memory; without it the window stays.
         try {
-            setSizeHints(window);
-            corner = toXRoot(display, x, y);
+            const SizeHints size = describeTopLevel(*window, 0).size;
+            applySizeHints(window, size);
+            corner = {size.x, size.y};
         } catch (const std::bad_alloc&) {
             reportOutOfMemory("MoveWindow");
             window->rect = wasRect;

@@ -1,11 +1,18 @@
-// What a window's styles mean, in one place: the frame the layer assumes
-// around it, and what the window manager is told (decorations and functions,
-// size hints, state, type). Windows reports the frame through
+// What a window's styles mean, in one place and with no X server: the frame
+// the layer assumes around it, and the whole of what the window manager is
+// told about a top-level window (type, states, override-redirect, owner,
+// Motif hints, size hints). Windows reports the frame through
 // GetSystemMetrics; CreateWindowExA subtracts it again, so a client area asked
 // for through those metrics comes out exactly.
 #pragma once
 
 #include "window/window_record.h"
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+
+#include <vector>
 
 namespace layer {
 
@@ -20,37 +27,77 @@ struct FrameInsets {
     int left, top, right, bottom;
 };
 
-// The states of _NET_WM_STATE a style asks for.
-enum WindowManagerState : unsigned {
-    StateAbove = 1u << 0,
-    StateSkipTaskbar = 1u << 1,
-    StateSkipPager = 1u << 2,
-};
-
-enum class WindowManagerType { Normal, Utility };
-
-struct WindowStyleTraits {
-    FrameInsets insets = {0, 0, 0, 0}; // non-client insets; none for child windows
-    bool fixedSize = false;            // the window manager keeps the size (min = max)
-    unsigned long motifFunctions = 0;  // _MOTIF_WM_HINTS, in Motif's bits
-    unsigned long motifDecorations = 0;
-    unsigned states = 0; // WindowManagerState bits
-    WindowManagerType type = WindowManagerType::Normal;
-};
-
-WindowStyleTraits windowStyleTraits(DWORD style, DWORD exStyle);
-
-// A top-level popup without frame that covers the primary monitor exactly: the
-// window manager is asked to keep it above panels and docks.
-bool isFullscreenPopup(const HWND__& window);
+// The non-client insets; none for child windows.
+FrameInsets frameInsets(DWORD style, DWORD exStyle);
 
 // Sets the outer rectangle and derives the client area from the window's styles.
 void placeWindowRects(HWND__& window, int x, int y, int width, int height);
 
-// Everything the window manager reads from a new top-level window.
-void setWindowManagerHints(HWND window);
-// Position, size and the fixed-size rule, again after a move.
-void setSizeHints(HWND window);
-void setWindowTitle(HWND window);
+// The states of _NET_WM_STATE a window can ask for; each is one row of
+// windowStateAtoms.
+enum WindowState : unsigned {
+    StateAbove = 1u << 0,
+    StateFullscreen = 1u << 1,
+    StateSkipTaskbar = 1u << 2,
+    StateSkipPager = 1u << 3,
+    StateModal = 1u << 4,
+};
+
+struct WindowStateAtom {
+    WindowState state;
+    const char* atom;
+};
+// In the order they are written to _NET_WM_STATE.
+extern const WindowStateAtom windowStateAtoms[];
+extern const int windowStateAtomCount;
+
+// The atom names of the states set in `states`, in the table's order.
+std::vector<const char*> windowStateAtomNames(unsigned states);
+
+enum class WindowType { Normal, Utility, Dialog };
+const char* windowTypeAtom(WindowType type);
+
+// Motif's bits in _MOTIF_WM_HINTS.
+constexpr unsigned long motifFunctionResize = 2, motifFunctionMove = 4, motifFunctionMinimize = 8,
+                        motifFunctionMaximize = 16, motifFunctionClose = 32;
+constexpr unsigned long motifDecorBorder = 2, motifDecorResize = 4, motifDecorTitle = 8,
+                        motifDecorMenu = 16, motifDecorMinimize = 32, motifDecorMaximize = 64;
+
+// WM_NORMAL_HINTS: the client area at its place in X root coordinates; a
+// fixed size is both the minimum and the maximum.
+struct SizeHints {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool fixedSize = false;
+};
+
+// The primary monitor in X root coordinates, which plays the Windows screen,
+// and whether its mode is one the server only emulates (Xwayland).
+struct PrimaryScreen {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool modeEmulated = false;
+};
+
+// Where a top-level window is, in Windows screen coordinates.
+struct WindowPlacement {
+    RECT rect = {0, 0, 0, 0};
+    RECT client = {0, 0, 0, 0};
+    PrimaryScreen primary;
+};
+
+struct WindowDescription {
+    WindowType type = WindowType::Normal;
+    unsigned states = 0; // WindowState bits
+    bool overrideRedirect = false;
+    Window transientFor = 0; // the owner's X window; 0 for an unowned window
+    unsigned long motifFunctions = 0;
+    unsigned long motifDecorations = 0;
+    SizeHints size;
+};
+
+// `owner` is the X window of the owning top-level, or 0.
+WindowDescription describeWindow(DWORD style, DWORD exStyle, Window owner,
+                                 const WindowPlacement& placement);
 
 } // namespace layer

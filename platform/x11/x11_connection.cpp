@@ -30,15 +30,7 @@ void internAtoms(Display* display, X11Atoms& atoms) {
         {"_NET_WM_ICON", &atoms.netWmIcon},
         {"_MOTIF_WM_HINTS", &atoms.motifWmHints},
         {"_NET_WM_STATE", &atoms.netWmState},
-        {"_NET_WM_STATE_ABOVE", &atoms.netWmStateAbove},
-        {"_NET_WM_STATE_SKIP_TASKBAR", &atoms.netWmStateSkipTaskbar},
-        {"_NET_WM_STATE_SKIP_PAGER", &atoms.netWmStateSkipPager},
-        {"_NET_WM_STATE_MODAL", &atoms.netWmStateModal},
-        {"_NET_WM_STATE_FULLSCREEN", &atoms.netWmStateFullscreen},
         {"_NET_WM_WINDOW_TYPE", &atoms.netWmWindowType},
-        {"_NET_WM_WINDOW_TYPE_NORMAL", &atoms.netWmWindowTypeNormal},
-        {"_NET_WM_WINDOW_TYPE_UTILITY", &atoms.netWmWindowTypeUtility},
-        {"_NET_WM_WINDOW_TYPE_DIALOG", &atoms.netWmWindowTypeDialog},
         {"_NET_ACTIVE_WINDOW", &atoms.netActiveWindow},
     };
     constexpr int count = sizeof named / sizeof named[0];

@@ -9,9 +9,8 @@ namespace layer {
 struct X11Atoms {
     Atom wmProtocols, wmDeleteWindow, netWmPing;
     Atom netWmName, utf8String, netWmPid, netWmIcon, motifWmHints;
-    Atom netWmState, netWmStateAbove, netWmStateSkipTaskbar, netWmStateSkipPager, netWmStateModal,
-        netWmStateFullscreen;
-    Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeUtility, netWmWindowTypeDialog;
+    // The state and type atoms themselves come with the window's description.
+    Atom netWmState, netWmWindowType;
     Atom netActiveWindow;
 };
 
