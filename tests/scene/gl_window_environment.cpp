@@ -1,10 +1,15 @@
 #include "gl_window_environment.h"
 
 #include "scene/scene_state.h"
+#include "scene/transition_renderer.h"
 #include "shell/presentation_window.h"
+#include "slide_files.h"
 #include "x_server.h"
 
+#include <climits>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -17,12 +22,22 @@ class GlWindowEnvironment : public ::testing::Environment {
             << "Xvfb did not start";
         deviceContext = openPresentationWindow(GetModuleHandleA(nullptr), Windowed);
         ASSERT_NE(deviceContext, nullptr);
-        // The capture texture as initScene makes it; the tests bring their own slides.
-        glEnable(GL_TEXTURE_2D);
-        glGenTextures(1, &sceneState.captureTexture);
-        glBindTexture(GL_TEXTURE_2D, sceneState.captureTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // The program's own initScene makes the capture texture, so what the
+        // tests see through it is the program's; it loads the five pictures
+        // from the working directory, and the tests bring their own slides.
+        char previous[PATH_MAX];
+        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+        const std::string directory = testing_support::makeTemporaryDirectory();
+        const testing_support::Colour24 grey[5] = {
+            {128, 128, 128}, {128, 128, 128}, {128, 128, 128}, {128, 128, 128}, {128, 128, 128}};
+        testing_support::writeFlatSlides(directory, grey);
+        ASSERT_EQ(chdir(directory.c_str()), 0);
+        initScene(deviceContext);
+        ASSERT_EQ(chdir(previous), 0);
+        releaseScene();
+        for (GLuint& t : sceneState.slideTextures)
+            t = 0;
+        ASSERT_NE(sceneState.captureTexture, 0u);
     }
 };
 

@@ -10,6 +10,8 @@
 #include "x11_probe.h"
 #include "x_server.h"
 
+#include <cstdlib>
+
 using namespace testing_support;
 using namespace std::chrono_literals;
 
@@ -146,6 +148,34 @@ TEST_F(MissingPicture, FirstMissingLeavesEverySlideWhite) {
         for (int px = 0; px < image.width; px += 4, ++total)
             whitePixels += colourNear(image.at(px, py), white, 40);
     EXPECT_GT(whitePixels, total * 99 / 100); // all white but a faint line round the rose
+    // That line is the capture's white mixed with the rose's transparent black
+    // by linear filtering: grey, no darker than half and half over white (3/4
+    // white). While the rose is small it runs all round the window's centre.
+    int notFaintGrey = 0;
+    const auto greyLineRoundTheCentre = [&] {
+        Image seen = grabScreen(x, client);
+        const int cx = seen.width / 2, cy = seen.height / 2;
+        int left = 0, right = 0, above = 0, below = 0;
+        for (int py = 0; py < seen.height; ++py)
+            for (int px = 0; px < seen.width; ++px) {
+                const Rgb p = seen.at(px, py);
+                if (p == white)
+                    continue;
+                if (std::abs(p.r - p.g) > 1 || std::abs(p.g - p.b) > 1 || p.g < 185) {
+                    ++notFaintGrey;
+                    continue;
+                }
+                const int dx = px - cx, dy = py - cy;
+                if (std::abs(dx) > std::abs(dy))
+                    (dx < 0 ? left : right) += 1;
+                else
+                    (dy < 0 ? above : below) += 1;
+            }
+        return left > 20 && right > 20 && above > 20 && below > 20;
+    };
+    // A new rose starts from the centre every ten seconds.
+    EXPECT_TRUE(waitUntil(greyLineRoundTheCentre, 12s)) << "no grey line round the rose";
+    EXPECT_EQ(notFaintGrey, 0) << "pixels neither white nor a faint grey";
 }
 
 } // namespace

@@ -3,12 +3,20 @@
 #include "scene/scene_state.h"
 #include "scene/transition_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr Pixel transparentBlack = {0, 0, 0, 0};
 constexpr Pixel red = {255, 0, 0, 255};
 constexpr Pixel green = {0, 255, 0, 255};
 constexpr Pixel yellow = {255, 255, 0, 255};
+constexpr Pixel white = {255, 255, 255, 255};
 
 bool near(Pixel a, Pixel b, int tolerance = 2) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
@@ -32,8 +40,21 @@ class TransitionRenderer : public ::testing::Test {
         glDeleteTextures(1, &current);
         glDeleteTextures(1, &next);
     }
+    // One frame with a nearly round rose (k 2, d 0.1) at slide time 2 s: its rim
+    // lies 1.8 to 2.2 units from the centre.
+    void drawRoundRose() {
+        sceneState.petalFrequency = 2.0f;
+        sceneState.petalDepth = 0.1f;
+        sceneState.turnDirection = 0;
+        sceneState.roseParamsChosen = 1;
+        sceneState.slideTime = 2.0f;
+        drawSceneFrame();
+    }
     GLuint current = 0, next = 0;
 };
+
+// Screen pixels a rose unit spans at the rose's distance of 10 under the 45-degree view.
+const double pixelsPerUnit = 300.0 / (10.0 * std::tan(22.5 * M_PI / 180.0));
 
 // With the rose still a point, the capture is the current slide with its alpha,
 // and the composite shows the next slide through the key-coloured half only.
@@ -117,6 +138,104 @@ TEST_F(TransitionRenderer, SlideAdvancesOncePerFrameAtTenSeconds) {
         EXPECT_FLOAT_EQ(sceneState.slideTime, c.expectedTime) << c.slide << " " << c.time;
         EXPECT_EQ(sceneState.roseParamsChosen, c.expectedSlide == c.slide ? 1 : 0);
     }
+}
+
+// The rose is cut hard into the 512 x 512 capture; stretched to 800 x 600 with
+// linear magnification, each step between a transparent and an opaque texel
+// becomes a ramp one capture texel wide on screen (1.56 pixels across, 1.17
+// down), so every crossing of the rim has a pixel or two mixing the two slides,
+// three where the rim's staircase in the texture puts neighbouring rows a texel apart.
+TEST_F(TransitionRenderer, RoseEdgeIsSoftWhereTheCaptureIsMagnifiedOnScreen) {
+    GLuint red64 = makeTexture(64, 64, [](int, int) { return red; });
+    sceneState.slideTextures[0] = red64;
+    sceneState.slideTextures[1] = next;
+    drawRoundRose();
+    const std::vector<Pixel> screen = readBackBuffer(0, 0, 800, 600);
+    auto at = [&](int x, int yFromTop) {
+        return screen[static_cast<size_t>((599 - yFromTop) * 800 + x)];
+    };
+    // From the centre outward along rows and columns near it: the next slide,
+    // then the mixed pixels, then the current slide.
+    struct Scan {
+        int dx, dy; // step
+        int offset; // of the row or column from the centre
+    };
+    std::vector<Scan> scans;
+    for (int offset = -60; offset <= 60; offset += 20)
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            scans.push_back({dx, dy, offset});
+    std::string hard, wide, notARamp, misplaced;
+    for (const Scan& scan : scans) {
+        int x = 400 + (scan.dx == 0 ? scan.offset : 0);
+        int y = 300 + (scan.dy == 0 ? scan.offset : 0);
+        const std::string where = " (" + std::to_string(scan.dx) + "," + std::to_string(scan.dy) +
+                                  " at " + std::to_string(scan.offset) + ")";
+        ASSERT_TRUE(near(at(x, y), green)) << where;
+        // The rim lies within 160 pixels of the centre; 250 keeps inside the window.
+        const auto onScreen = [&] { return std::abs(x - 400) + std::abs(y - 300) < 250; };
+        while (onScreen() && near(at(x, y), green))
+            x += scan.dx, y += scan.dy;
+        std::vector<Pixel> mixed;
+        while (onScreen() && !near(at(x, y), red)) {
+            mixed.push_back(at(x, y));
+            x += scan.dx, y += scan.dy;
+        }
+        if (mixed.empty())
+            hard += where;
+        if (mixed.size() > 4)
+            wide += where + " " + std::to_string(mixed.size());
+        // A ramp: the next slide gives way to the current one step by step.
+        for (size_t i = 1; i < mixed.size(); ++i)
+            if (mixed[i].g > mixed[i - 1].g)
+                notARamp += where;
+        const double distance = std::hypot(x - 400, y - 300);
+        if (std::fabs(distance - 2.0 * pixelsPerUnit) > 0.2 * pixelsPerUnit + 3)
+            misplaced += where + " " + std::to_string(distance);
+    }
+    EXPECT_EQ(hard, "") << "a hard step from the next slide to the current one";
+    EXPECT_EQ(wide, "") << "mixed over more than a texel or two";
+    EXPECT_EQ(notARamp, "") << "the mix goes back and forth";
+    EXPECT_EQ(misplaced, "") << "the edge is not on the rim";
+    glDeleteTextures(1, &red64);
+}
+
+// No picture loaded: every slide is white, and the capture's white mixes with
+// the rose's transparent black only where linear filtering meets the rim, which
+// leaves a faint grey line all round the rose and white everywhere else.
+TEST_F(TransitionRenderer, WithoutPicturesTheScreenIsWhiteButAFaintGreyLineAlongTheRose) {
+    drawRoundRose();
+    const std::vector<Pixel> screen = readBackBuffer(0, 0, 800, 600);
+    const double inner = 1.8 * pixelsPerUnit - 3, outer = 2.2 * pixelsPerUnit + 3;
+    constexpr int sectors = 72; // of 5 degrees, counter-clockwise from the right on screen
+    int darkest[sectors];
+    std::fill(darkest, darkest + sectors, 255);
+    int offTheLine = 0, notGrey = 0, tooDark = 0;
+    for (int row = 0; row < 600; ++row)
+        for (int x = 0; x < 800; ++x) {
+            const Pixel p = screen[static_cast<size_t>(row * 800 + x)];
+            const double dx = x + 0.5 - 400, up = row + 0.5 - 300; // rows run bottom-up
+            const double r = std::hypot(dx, up);
+            if (r < inner || r > outer) {
+                offTheLine += !near(p, white, 1);
+                continue;
+            }
+            notGrey += std::abs(p.r - p.g) > 1 || std::abs(p.g - p.b) > 1;
+            // Half the filtered texel over white is the darkest the mix gets: 3/4 white.
+            tooDark += p.g < 185;
+            const double angle = std::atan2(up, dx) + (up < 0 ? 2 * M_PI : 0);
+            const int sector =
+                std::min(sectors - 1, static_cast<int>(angle / (2 * M_PI) * sectors));
+            darkest[sector] = std::min<int>(darkest[sector], p.g);
+        }
+    EXPECT_EQ(offTheLine, 0) << "pixels other than white away from the rose's rim";
+    EXPECT_EQ(notGrey, 0) << "coloured pixels along the rim";
+    EXPECT_EQ(tooDark, 0) << "pixels along the rim darker than a faint grey";
+    std::string gaps;
+    for (int sector = 0; sector < sectors; ++sector)
+        if (darkest[sector] >= 224)
+            gaps += " " + std::to_string(sector * 360 / sectors) + ":" +
+                    std::to_string(darkest[sector]);
+    EXPECT_EQ(gaps, "") << "degrees on screen where the rim has no grey line (darkest value)";
 }
 
 // During slide 4 the slide beneath is slide 0.
