@@ -5,12 +5,17 @@
 # project in it and nothing else of this machine's, and runs there, exactly as
 # the README writes them:
 #   run      the run command, its last step given --virtual-screen (there is no
-#            display in the root); it must exit 0 and leave its screenshots
+#            display in the root); it must exit 0, leave its screenshots and
+#            have installed no Wine, no mingw-w64 and no Wayland compositor
 #   test     the test command
 #   package  the .deb of that build, installed with apt-get into a second fresh
 #            root of the same release and run there from PATH on a private Xvfb
 #
+# Each step says how long it took and how many packages (and megabytes) the
+# root holds beyond the bare base after it.
+#
 #   tools/check-fresh-debian.sh [--release NAME] [--only run|test|package] [--keep]
+#   tools/check-fresh-debian.sh --help
 #
 #   --release NAME  the Debian release by code name (default trixie, Debian 13,
 #                   the current stable; bookworm is Debian 12)
@@ -32,6 +37,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 readme="$top/README.md"
+# shellcheck source=tools/command-line.sh
+. "$top/tools/command-line.sh"
 
 say() { echo "check-fresh-debian: $*" >&2; }
 die() {
@@ -44,23 +51,29 @@ keep=0
 release=trixie
 while [ $# -gt 0 ]; do
   case "$1" in
+  --help)
+    print_usage
+    exit 0
+    ;;
   --release)
-    release="${2:-}"
+    [ $# -ge 2 ] || refuse_argument "--release takes a Debian code name"
+    release="$2"
     shift 2
     ;;
   --only)
-    only="${2:-}"
+    [ $# -ge 2 ] || refuse_argument "--only takes run, test or package"
+    only="$2"
     shift 2
     ;;
   --keep)
     keep=1
     shift
     ;;
-  *) die "unknown argument '$1' (usage: check-fresh-debian.sh [--release NAME] [--only run|test|package] [--keep])" ;;
+  *) refuse_argument "unknown argument '$1'" ;;
   esac
 done
-case "$only" in "" | run | test | package) ;; *) die "--only takes run, test or package" ;; esac
-[[ "$release" =~ ^[a-z]+$ ]] || die "--release takes a Debian code name such as trixie or bookworm"
+case "$only" in "" | run | test | package) ;; *) refuse_argument "--only takes run, test or package" ;; esac
+[[ "$release" =~ ^[a-z]+$ ]] || refuse_argument "--release takes a Debian code name such as trixie or bookworm"
 
 # Exit code 3 says this machine cannot make a root at all (as opposed to a
 # command failing in one), so that a caller can tell the two apart.
@@ -183,6 +196,19 @@ else
 fi
 say "base ready in $((SECONDS - started)) s"
 
+# The packages a root holds, one "name kilobytes" a line, read from its dpkg
+# database from outside.
+installed_packages() {
+  dpkg-query --admindir="$1/var/lib/dpkg" -W -f '${db:Status-Abbrev} ${Package} ${Installed-Size}\n' |
+    awk '$1 == "ii" { print $2, ($3 == "" ? 0 : $3) }' | LC_ALL=C sort -k1,1
+}
+base_packages=$(installed_packages "$root")
+# What a step left installed beyond the bare base: "N packages (M MB)".
+installed_since_base() {
+  LC_ALL=C join -v 1 <(installed_packages "$1") <(printf '%s\n' "$base_packages") |
+    awk '{ count++; kb += $2 } END { printf "%d packages (%d MB)", count, kb / 1024 + 0.5 }'
+}
+
 # The archives this machine's apt uses, as a new install would list them.
 sources=$(awk '{ printf "deb %s %s", $1, $2; for (i = 3; i <= NF; i++) printf " %s", $i; print "" }' \
   <<<"$(awk '{ k = $1 " " $2; c[k] = c[k] " " $3 } END { for (k in c) print k c[k] }' <<<"$archives" | sort)")
@@ -249,6 +275,14 @@ in_root() {
 
 if [ -z "$only" ] || [ "$only" = run ]; then
   in_root "$root" run "$run_command"
+  # Running needs no Windows tool chain and no compositor; only the tests do.
+  test_only=$(installed_packages "$root" | awk '{ print $1 }' |
+    grep -E '^(wine|libwine|fonts-wine|mingw-w64|(gcc|g\+\+|binutils)-mingw-w64|weston|libweston|sway|xwayland)' || true)
+  if [ -n "$test_only" ]; then
+    say "FAILED: the run command installed what only the tests need: $(tr "\n" " " <<<"$test_only")"
+    exit 1
+  fi
+  say "run: $(installed_since_base "$root") installed on the bare base, none of them Wine, mingw-w64 or a compositor"
   shots="$root$project/build/linux/screenshots"
   count=$(find "$shots" -name '*.png' -size +0 2>/dev/null | wc -l)
   if [ "$count" -eq 0 ]; then
@@ -262,7 +296,9 @@ if [ -z "$only" ] || [ "$only" = run ]; then
 fi
 if [ -z "$only" ] || [ "$only" = test ]; then
   in_root "$root" test "$test_command"
+  say "test: $(installed_since_base "$root") installed on the bare base after both commands"
 fi
+[ -z "$only" ] || [ "$only" = package ] || exit 0
 
 # The package of that build, with the facts its scripts read, into a second
 # bare root of the release: apt-get brings what the .deb says it depends on and

@@ -1,26 +1,60 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the intro needs on Debian.
-# Idempotent: packages already present are left alone.
+# Installs what the intro needs on Debian 12 or 13, with apt-get (as root, or
+# through sudo). Idempotent: packages already present are left alone.
+#
+#   tools/setup-debian.sh          everything: building, running and every test
+#                                  (the Windows cross-build, Wine, Xorg, the
+#                                  Wayland compositors, clang's fuzzer runtime)
+#   tools/setup-debian.sh --run    only what building and running the program
+#                                  and its sample pictures needs (the linux-run
+#                                  preset), and Xvfb and xdotool for
+#                                  tools/run-intro.sh --virtual-screen
+#   tools/setup-debian.sh --help   prints this
 set -euo pipefail
+# shellcheck source=tools/command-line.sh
+. "$(dirname "$0")/command-line.sh"
 
-# Everything the build, the run command and every test use, on a minimal
-# Debian 12 or 13 (recommended packages are not installed, so nothing here may
-# rely on them). Names are the unversioned ones both releases have, so the
-# list outlives the next compiler: libclang-rt-dev is libFuzzer's runtime for
-# the release's own clang.
-packages=(
-  build-essential cmake ninja-build pkg-config
-  clang libclang-rt-dev llvm clang-format
+only_run=0
+for argument in "$@"; do
+  case "$argument" in
+  --help)
+    print_usage
+    exit 0
+    ;;
+  --run) only_run=1 ;;
+  *) refuse_argument "unknown argument '$argument'" ;;
+  esac
+done
+
+# On a minimal Debian 12 or 13 (recommended packages are not installed, so
+# nothing here may rely on them). Names are the unversioned ones both releases
+# have, so the lists outlive the next compiler.
+
+# Building and running: the compilers, llvm-rc (which preprocesses with clang)
+# for the resource script, the libraries the layer links, Mesa's software
+# renderer, and Liberation Sans, the dialog's Arial.
+run_packages=(
+  build-essential cmake ninja-build pkg-config clang llvm
   libpng-dev libx11-dev libxrandr-dev libxft-dev libfontconfig-dev libxss-dev libxext-dev
-  libxfixes-dev libxres-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
-  xvfb xdotool openbox xserver-xorg-core xserver-xorg-video-dummy
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libdbus-1-dev
+  fonts-liberation
+  xvfb xdotool
+)
+# The tests, benchmarks and fuzzer on top: libclang-rt-dev is libFuzzer's
+# runtime for the release's own clang.
+test_packages=(
+  libclang-rt-dev clang-format
+  libxfixes-dev libxres-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  openbox xserver-xorg-core xserver-xorg-video-dummy
   weston xwayland sway grim x11-xserver-utils
-  fonts-liberation fonts-dejavu-core fonts-wine
+  fonts-dejavu-core fonts-wine
   mingw-w64 wine wine64 binutils-mingw-w64-x86-64 unzip file
   python3 python3-dbusmock dbus
   lintian desktop-file-utils appstream man-db
 )
+packages=("${run_packages[@]}")
+[ "$only_run" -eq 1 ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
