@@ -5,14 +5,27 @@
 # any finding (crash, sanitizer report, timeout, out-of-memory); the input that
 # caused it is left in the artifacts directory.
 #
-#   fuzz/run-bmp-fuzzer.sh [seconds]     (default 60)
+#   fuzz/run-bmp-fuzzer.sh [SECONDS]   fuzzes for that long (default 60)
+#   fuzz/run-bmp-fuzzer.sh --help      prints this
 #
 # Environment: FUZZ_OUT (corpus and artifacts, default build/fuzz-bmp),
 # BMPSUITE_DIR (default tests/data/bmpsuite).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
+# shellcheck source=tools/command-line.sh
+. "$repo/tools/command-line.sh"
+seconds=60
+case "${1-}" in
+"") ;;
+--help)
+  print_usage
+  exit 0
+  ;;
+*[!0-9]* | 0) refuse_argument "SECONDS is a whole number above 0, not '$1'" ;;
+*) seconds=$1 ;;
+esac
+[ $# -le 1 ] || refuse_argument "one argument at most, not $#"
 out=${FUZZ_OUT:-$repo/build/fuzz-bmp}
 suite=${BMPSUITE_DIR:-$repo/tests/data/bmpsuite}
 

@@ -310,7 +310,7 @@ mkdir -p "$package_root"
 tar -xzf "$base" -C "$package_root"
 settle_root "$package_root"
 mkdir -p "$package_root$project"
-git -C "$top" archive HEAD tools/run-intro.sh resources/resource_ids.h | tar -x -C "$package_root$project"
+git -C "$top" archive HEAD tools/run-intro.sh tools/command-line.sh tools/private-xvfb.sh resources/resource_ids.h | tar -x -C "$package_root$project"
 cp "$root$project"/build/packages/*.deb "$root$project/build/packages/facts" "$package_root/tmp/"
 cp "$root$project"/build/packages/*.deb "$work/"
 deb=$(basename "$(ls "$package_root"/tmp/*.deb)")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the intro on its sample pictures, from the Linux build.
-#   tools/run-intro.sh                  on this X display
+# Runs the intro on its sample pictures, from the Linux build (build/linux/intro
+# in build/linux/pictures/).
+#
+#   tools/run-intro.sh                  on this X display (DISPLAY)
 #   tools/run-intro.sh --virtual-screen on a private Xvfb: chooses windowed and
 #                                       runs it in the dialog, saves screenshots to
 #                                       build/linux/screenshots/, then ends it
@@ -11,8 +13,36 @@
 #                                       it came from printed with intro_facts;
 #                                       it checks the presentation runs, without
 #                                       screenshots
+#   tools/run-intro.sh --help           prints this
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/command-line.sh
+. "$top/tools/command-line.sh"
+# shellcheck source=tools/private-xvfb.sh
+. "$top/tools/private-xvfb.sh"
+
+virtual_screen=0
+installed_facts=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --help)
+    print_usage
+    exit 0
+    ;;
+  --virtual-screen)
+    virtual_screen=1
+    shift
+    ;;
+  --installed)
+    [ $# -ge 2 ] || refuse_argument "--installed takes the file intro_facts printed"
+    installed_facts="$2"
+    shift 2
+    ;;
+  *) refuse_argument "unknown argument '$1'" ;;
+  esac
+done
+[ -z "$installed_facts" ] || [ "$virtual_screen" -eq 1 ] ||
+  refuse_argument "--installed goes with --virtual-screen"
 build="$top/build/linux"
 intro="$build/intro"
 pictures="$build/pictures"
@@ -26,13 +56,11 @@ built() {
     [ -f "$pictures/$file" ] || return 1
   done
 }
-installed_facts=""
-if [ "${1:-}" = "--virtual-screen" ] && [ "${2:-}" = "--installed" ]; then
-  installed_facts="${3:?run-intro: --installed takes the file intro_facts printed}"
+if [ -n "$installed_facts" ]; then
   intro=$(command -v intro) || { echo "run-intro: no installed intro on PATH" >&2; exit 1; }
   eval "$(cat "$installed_facts")"
 elif ! built; then
-  echo "run-intro: build it first: cmake --preset linux && cmake --build --preset linux" >&2
+  echo "run-intro: build it first: cmake --preset linux-run && cmake --build --preset linux-run" >&2
   exit 1
 fi
 # The control ids, by their names in the program's header.
@@ -46,7 +74,7 @@ click_control() {
   xdotool mousemove --sync $((X + cx + cw / 2)) $((Y + cy + ch / 2)) click 1
 }
 
-if [ "${1:-}" != "--virtual-screen" ]; then
+if [ "$virtual_screen" -eq 0 ]; then
   if [ -z "${DISPLAY:-}" ]; then
     cat >&2 <<MSG
 run-intro: there is no X display here (DISPLAY is not set), so the intro has
@@ -61,18 +89,7 @@ MSG
   exec "$intro"
 fi
 
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -noreset -nolisten tcp -screen 0 1024x768x24 -displayfd 3 3>"$fifo" 2>/dev/null &
-xvfb=$!
-display=$(timeout 20 head -n 1 "$fifo" || true)
-rm -f "$fifo"
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-if [ -z "$display" ]; then
-  echo "run-intro: Xvfb did not start" >&2
-  exit 1
-fi
-export DISPLAY=":$display"
+start_private_xvfb
 
 if [ -n "$installed_facts" ]; then
   "$intro" &

@@ -3,8 +3,21 @@
 # build (which also cross-builds the Windows one and runs it under Wine), the
 # same under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
 # fuzzing run of the BMP decoder.
+#
+#   tools/test-all.sh          all of it (about 15 minutes on two cores once
+#                              the packages are in)
+#   tools/test-all.sh --help   prints this
+#
+# Environment: INTRO_FUZZ_SECONDS, how long the fuzzer runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/command-line.sh
+. tools/command-line.sh
+if [ $# -gt 0 ]; then
+  [ "$1" = --help ] || refuse_argument "unknown argument '$1'"
+  print_usage
+  exit 0
+fi
 tools/setup-debian.sh
 tools/check-format.sh
 

@@ -1,15 +1,18 @@
 // The same frame pattern straight on GLX, with no layer in between: a 512 x 512
 // capture of the current slide with the rose cut in, the copy into a texture,
 // the next slide and the capture as two 800 x 600 quads; paced by polling the
-// clock to 60 frames a second. Prints the figures with and without the rose.
+// clock to 60 frames a second, with swap interval 1 asked for as the program
+// asks for it. Prints the figures with and without the rose.
 //   bare_gl_bench [SECONDS_PER_VARIANT]
 #include "frame_statistics.h"
+#include "swap_interval.h"
 
 #include <GL/glu.h>
 #include <GL/glx.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,6 +26,31 @@ GLuint capture = 0;
 int depthBits() {
     const char* bits = std::getenv("BARE_DEPTH");
     return bits ? std::atoi(bits) : 32;
+}
+
+bool glxNames(const char* extension) {
+    const char* server = glXQueryExtensionsString(x, DefaultScreen(x));
+    const char* client = glXGetClientString(x, GLX_EXTENSIONS);
+    return (server && std::strstr(server, extension)) || (client && std::strstr(client, extension));
+}
+
+// The layer's wglSwapIntervalEXT in short: the EXT control where GLX has it,
+// else MESA's.
+void askForSwapInterval(int interval) {
+    if (glxNames("GLX_EXT_swap_control")) {
+        auto set = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+        if (set) {
+            set(x, window, interval);
+            return;
+        }
+    }
+    if (glxNames("GLX_MESA_swap_control")) {
+        auto set = reinterpret_cast<int (*)(unsigned)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+        if (set)
+            set(static_cast<unsigned>(interval));
+    }
 }
 
 bool openWindow() {
@@ -60,6 +88,7 @@ bool openWindow() {
     XMapWindow(x, window);
     GLXContext context = glXCreateNewContext(x, configs[0], GLX_RGBA_TYPE, nullptr, True);
     glXMakeCurrent(x, window, context);
+    askForSwapInterval(1);
     XFree(visual);
     XFree(configs);
     return true;
@@ -169,7 +198,8 @@ void run(double seconds, bool withRose) {
             XNextEvent(x, &event);
         }
     }
-    statistics.print(withRose ? "bare GLX (rose drawn)" : "bare GLX (no rose)");
+    statistics.print(withRose ? "bare GLX (rose drawn)" : "bare GLX (no rose)",
+                     currentSwapInterval());
 }
 
 } // namespace

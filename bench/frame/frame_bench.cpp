@@ -3,6 +3,7 @@
 // the frame loop's with measurements around the drawing.
 //   frame_bench [SECONDS]   (run in a directory holding the five pictures)
 #include "frame_statistics.h"
+#include "swap_interval.h"
 
 #include "scene/transition_renderer.h"
 #include "shell/frame_timing.h"
@@ -37,7 +38,7 @@ int WINAPI WinMain(HINSTANCE module, HINSTANCE, LPSTR, int) {
             statistics.drawCpu.push_back(processCpuSeconds() - cpu);
         }
     }
-    statistics.print("program over the layer (rose drawn)");
+    statistics.print("program over the layer (rose drawn)", currentSwapInterval());
     releaseScene();
     ExitProcess(0);
 }

@@ -24,7 +24,8 @@ struct FrameStatistics {
     std::vector<double> drawCpu;    // seconds of process CPU for drawing and swapping one frame
     std::vector<double> frameStart; // wall-clock seconds
 
-    void print(const char* label) const {
+    // swapInterval: the one GLX reports for the drawable, -1 when it cannot say.
+    void print(const char* label, int swapInterval) const {
         if (frameStart.size() < 3) {
             std::printf("%s: too few frames\n", label);
             return;
@@ -40,9 +41,10 @@ struct FrameStatistics {
                               static_cast<size_t>(q * static_cast<double>(v.size())))];
         };
         const double seconds = frameStart.back() - frameStart.front();
-        std::printf("%-34s %6zu frames in %5.1f s (%5.1f/s)  CPU per frame: median %6.2f ms, "
-                    "p99 %6.2f ms  interval deviation from 1/60 s: median %6.3f ms, p99 %6.3f ms\n",
-                    label, frameStart.size(), seconds,
+        std::printf("%-34s GLX swap interval %2d  %6zu frames in %5.1f s (%5.1f/s)  CPU per frame: "
+                    "median %6.2f ms, p99 %6.2f ms  interval deviation from 1/60 s: median %6.3f "
+                    "ms, p99 %6.3f ms\n",
+                    label, swapInterval, frameStart.size(), seconds,
                     static_cast<double>(frameStart.size() - 1) / seconds, at(cpu, 0.5) * 1e3,
                     at(cpu, 0.99) * 1e3, at(deviation, 0.5) * 1e3, at(deviation, 0.99) * 1e3);
     }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of a Linux build with tests (the linux preset) on a
+# private Xvfb and prints their figures, after a line saying when and on what:
+# the program's frames over the layer, the same pattern on bare GLX (both with
+# swap interval 1 asked for), and loading the five pictures with their mipmaps.
+#
+#   bench/run-benchmarks.sh [--seconds N] [--build DIR]
+#   bench/run-benchmarks.sh --help        prints this
+#
+#   --seconds N   how long each frame variant runs (default 12)
+#   --build DIR   the build folder (default build/linux)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/command-line.sh
+. "$top/tools/command-line.sh"
+# shellcheck source=tools/private-xvfb.sh
+. "$top/tools/private-xvfb.sh"
+
+build="$top/build/linux"
+seconds=12
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --help)
+    print_usage
+    exit 0
+    ;;
+  --seconds)
+    if ! [[ "${2-}" =~ ^[0-9]+$ ]] || [ "$2" -eq 0 ]; then
+      refuse_argument "--seconds takes a whole number above 0"
+    fi
+    seconds=$2
+    shift 2
+    ;;
+  --build)
+    [ $# -ge 2 ] || refuse_argument "--build takes a build folder"
+    build=$2
+    shift 2
+    ;;
+  *) refuse_argument "unknown argument '$1'" ;;
+  esac
+done
+for program in frame/frame_bench frame/bare_gl_bench bitmap/bench_bitmap_load; do
+  [ -x "$build/bench/$program" ] || {
+    echo "run-benchmarks: no $build/bench/$program; build with tests first: cmake --preset linux && cmake --build --preset linux" >&2
+    exit 1
+  }
+done
+
+start_private_xvfb
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) of $(nproc --all) cores of ${cpu:-an unnamed CPU}, Debian $(cat /etc/debian_version 2>/dev/null || echo '?'), Xvfb"
+(cd "$build/pictures" && BENCH_SECONDS=$seconds "$build/bench/frame/frame_bench")
+"$build/bench/frame/bare_gl_bench" "$seconds"
+"$build/bench/bitmap/bench_bitmap_load"
