@@ -1,12 +1,15 @@
 #include "slide_files.h"
 
 #include "bmp_writer.h"
-#include "scene/slide_image_files.h"
 
 #include <cstdlib>
 #include <vector>
 
 namespace testing_support {
+
+const Colour24 distinctSlideColours[slideCount] = {
+    {200, 40, 40}, {40, 180, 60}, {50, 60, 200}, {210, 190, 30}, {150, 50, 170},
+};
 
 bool writeBmp24(const std::string& path, int width, int height,
                 const std::function<Colour24(int, int)>& colourAt) {
@@ -21,15 +24,18 @@ bool writeBmp24(const std::string& path, int width, int height,
     return bmp_writer::writeFile(path, bmp_writer::rgb24File(width, height, pixels));
 }
 
-void writeFlatSlides(const std::string& directory, const Colour24 colours[5], const bool present[5],
-                     int width, int height) {
+bool writeFlatSlides(const std::string& directory, const Colour24 colours[slideCount],
+                     const bool present[slideCount], int width, int height) {
+    bool written = true;
     for (int i = 0; i < slideCount; ++i) {
         if (present && !present[i])
             continue;
-        Colour24 c = colours[i];
-        writeBmp24(directory + "/" + slideImageFiles[i], width, height,
-                   [c](int, int) { return c; });
+        const Colour24 c = colours[i];
+        written = writeBmp24(directory + "/" + slideImageFiles[i], width, height,
+                             [c](int, int) { return c; }) &&
+                  written;
     }
+    return written;
 }
 
 std::string makeTemporaryDirectory() {

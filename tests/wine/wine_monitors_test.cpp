@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "display_probe.h"
-#include "flat_bitmaps.h"
 #include "intro_on_screen.h"
 #include "resources/window_names.h"
+#include "slide_files.h"
 #include "wine_session.h"
 #include "x11_probe.h"
 #include "x_server.h"

@@ -6,7 +6,7 @@
 
 #include "intro_on_screen.h"
 #include "resources/window_names.h"
-#include "flat_bitmaps.h"
+#include "slide_files.h"
 #include "wine_session.h"
 #include "x11_probe.h"
 #include "x_server.h"
@@ -28,9 +28,6 @@ const char dialogTitle[] = SETUP_DIALOG_CAPTION;
 const char presentationTitle[] = PRESENTATION_CAPTION;
 const char errorTitle[] = "OpenGL init. error !";
 
-Rgb rgbOf(Colour c) {
-    return {c.r, c.g, c.b};
-}
 const Rgb white = {255, 255, 255};
 constexpr int tolerance = 16;
 
@@ -217,8 +214,8 @@ TEST_F(WineIntro, WindowedRunShowsTheSlidesThroughAGrowingRoseUntilEscape) {
     EXPECT_EQ(outer.width, 800 + 2 * dialog->frame);
     EXPECT_EQ(outer.height, 600 + 2 * dialog->frame + dialog->caption);
 
-    const Rgb first = rgbOf(slideColours[0]);
-    const Rgb second = rgbOf(slideColours[1]);
+    const Rgb first = rgbOf(distinctSlideColours[0]);
+    const Rgb second = rgbOf(distinctSlideColours[1]);
     ASSERT_TRUE(waitForSlides(*client, first, second, 30s))
         << "the first slide with the second inside the rose did not show";
     const int openedBefore = pixelsOfColourOnMiddleRow(x, *client, second);
@@ -253,8 +250,9 @@ TEST_F(WineIntro, MissingThirdPictureIsReportedAndThePresentationGoesOn) {
     std::optional<ScreenRect> client = presentationClient(x, *presentation, 20s);
     ASSERT_TRUE(client);
     // Slides 0 and 1 loaded; from slide 2 on there are no textures: white.
-    EXPECT_TRUE(waitForSlides(*client, rgbOf(slideColours[0]), rgbOf(slideColours[1]), 30s));
-    EXPECT_TRUE(waitForSlides(*client, rgbOf(slideColours[1]), white, 40s))
+    EXPECT_TRUE(waitForSlides(*client, rgbOf(distinctSlideColours[0]),
+                              rgbOf(distinctSlideColours[1]), 30s));
+    EXPECT_TRUE(waitForSlides(*client, rgbOf(distinctSlideColours[1]), white, 40s))
         << "after ten seconds the unloaded third slide should show white through the rose";
 
     pressKey(server.display, *presentation, "Escape");
@@ -298,9 +296,10 @@ TEST_F(WineIntro, FullscreenOnALargerDisplayKeepsItsModeAndCoversTheTopLeft) {
     EXPECT_EQ(during.height, screenHeight);
     EXPECT_EQ(topmostViewable(x), *presentation);
 
-    ASSERT_TRUE(waitForSlides(rect, rgbOf(slideColours[0]), rgbOf(slideColours[1]), 30s));
+    ASSERT_TRUE(
+        waitForSlides(rect, rgbOf(distinctSlideColours[0]), rgbOf(distinctSlideColours[1]), 30s));
     const Rgb outside = pixelOnScreen(x, 900, 700);
-    for (const Colour& c : slideColours)
+    for (const Colour24& c : distinctSlideColours)
         EXPECT_FALSE(colourNear(outside, rgbOf(c), tolerance))
             << "the slide reaches past 800 x 600";
 

@@ -5,11 +5,11 @@
 // GoogleTest before X11, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
+#include "layer_test_session.h"
 #include "presentation_process.h"
 #include "private_buses.h"
 #include "resources/window_names.h"
 #include "saver_probe.h"
-#include "test_display.h"
 #include "test_windows.h"
 
 #include <csignal>
@@ -40,8 +40,8 @@ const std::string& busDirectory() {
 class PowerInhibitions : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(testDisplay().empty()) << "Xvfb did not start";
-        probe = testProbe();
+        ASSERT_TRUE(layer_test::startSession()) << "Xvfb did not start";
+        probe = layer_test::probe();
         setIdleProbe(probe);
         ASSERT_FALSE(busDirectory().empty());
         session = startPrivateBus(busDirectory() + "/session.socket", "session", busDirectory());
@@ -132,7 +132,8 @@ TEST_F(PowerInhibitions, ScreenSaverInhibitionFollowsTheLatestAnswer) {
         answers.screenSave = {change.passAtShow, change.passAtTimeout};
         HWND window = showTestWindow(answers);
         EXPECT_EQ(sessionInhibitions(session.address).size(), change.passAtShow ? 0u : 1u);
-        ASSERT_TRUE(pumpUntil([&] { return heardScreenSave(window).size() >= 2; }, 15s));
+        ASSERT_TRUE(
+            layer_test::pumpUntil([&] { return heardScreenSave(window).size() >= 2; }, 15s));
         EXPECT_TRUE(waitUntil(
             [&] {
                 return sessionInhibitions(session.address).size() ==
@@ -157,7 +158,7 @@ const Ending endings[] = {{"Escape", 0}, {"SIGTERM", SIGTERM}};
 TEST_F(PowerInhibitions, PresentationHoldsBothUnderItsClassNameUntilItEnds) {
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
-        Presentation presentation = startPresentation(testDisplay(), probe, busEnvironment);
+        Presentation presentation = startPresentation(layer_test::display(), probe, busEnvironment);
         PresentationGuard guard{presentation};
         ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
         EXPECT_TRUE(waitUntil([&] { return holdsBothAs(PRESENTATION_CLASS_NAME); }, 10s));
@@ -167,7 +168,7 @@ TEST_F(PowerInhibitions, PresentationHoldsBothUnderItsClassNameUntilItEnds) {
             testing_support::killProcess(presentation.process, ending.signal);
             EXPECT_EQ(testing_support::waitForExit(presentation.process, 20s), 128 + ending.signal);
         } else {
-            EXPECT_EQ(endWithEscape(presentation, testDisplay()), 0);
+            EXPECT_EQ(endWithEscape(presentation, layer_test::display()), 0);
             // Given back by the program itself, not only dropped with its connection.
             bool released = false;
             for (const CallSeen& c : callsTo(session.address, screenSaverService, screenSaverPath))
@@ -199,7 +200,7 @@ TEST_F(PowerInhibitions, PresentationRunsOnWhenTheBusesGoAway) {
             ASSERT_TRUE(startScreenSaverService(session, busDirectory()));
             ASSERT_TRUE(startLogindService(system, busDirectory()));
         }
-        Presentation presentation = startPresentation(testDisplay(), probe, busEnvironment);
+        Presentation presentation = startPresentation(layer_test::display(), probe, busEnvironment);
         PresentationGuard guard{presentation};
         ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
         EXPECT_TRUE(waitUntil([&] { return holdsBothAs(PRESENTATION_CLASS_NAME); }, 10s));
@@ -213,7 +214,7 @@ TEST_F(PowerInhibitions, PresentationRunsOnWhenTheBusesGoAway) {
         }
         std::this_thread::sleep_for(1500ms);
         EXPECT_TRUE(testing_support::isRunning(presentation.process));
-        EXPECT_EQ(endWithEscape(presentation, testDisplay()), 0);
+        EXPECT_EQ(endWithEscape(presentation, layer_test::display()), 0);
         const std::string errors = readFile(presentation.stderrPath);
         for (const char* noise : {"dbus", "D-Bus"})
             EXPECT_EQ(errors.find(noise), std::string::npos) << errors;

@@ -4,9 +4,9 @@
 // GoogleTest before X11, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
+#include "layer_test_session.h"
 #include "presentation_process.h"
 #include "saver_probe.h"
-#include "test_display.h"
 
 #include <csignal>
 
@@ -34,8 +34,8 @@ struct Ending {
 const Ending endings[] = {{"Escape", 0}, {"SIGTERM", SIGTERM}, {"SIGKILL", SIGKILL}};
 
 TEST(PresentationAwake, SaverStaysOffWhileItRunsAndWorksAgainAfterItEnds) {
-    ASSERT_FALSE(testDisplay().empty()) << "Xvfb did not start";
-    Display* probe = testProbe();
+    ASSERT_TRUE(layer_test::startSession()) << "Xvfb did not start";
+    Display* probe = layer_test::probe();
     const SaverSettings original = saverSettings(probe);
     setSaverTimeout(probe, timeoutSeconds);
     const SaverSettings before = saverSettings(probe);
@@ -43,7 +43,7 @@ TEST(PresentationAwake, SaverStaysOffWhileItRunsAndWorksAgainAfterItEnds) {
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
         simulateInput(probe);
-        Presentation presentation = startPresentation(testDisplay(), probe, withoutBuses);
+        Presentation presentation = startPresentation(layer_test::display(), probe, withoutBuses);
         PresentationGuard guard{presentation};
         ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
 
@@ -61,7 +61,7 @@ TEST(PresentationAwake, SaverStaysOffWhileItRunsAndWorksAgainAfterItEnds) {
             testing_support::killProcess(presentation.process, ending.signal);
             EXPECT_EQ(testing_support::waitForExit(presentation.process, 20s), 128 + ending.signal);
         } else {
-            EXPECT_EQ(endWithEscape(presentation, testDisplay()), 0);
+            EXPECT_EQ(endWithEscape(presentation, layer_test::display()), 0);
         }
         const std::string errors = readFile(presentation.stderrPath);
         for (const char* noise : {"dbus", "D-Bus", "Xlib", "DPMS", "MIT-SCREEN-SAVER"})

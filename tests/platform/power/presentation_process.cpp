@@ -1,66 +1,21 @@
 #include "presentation_process.h"
 
 #include "resources/window_names.h"
-#include "scene/slide_image_files.h"
+#include "slide_files.h"
 #include "x11_probe.h"
 
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace power_testing {
 
 using namespace testing_support;
 using namespace std::chrono_literals;
 
-namespace {
-
-void put16(std::ofstream& out, uint16_t v) {
-    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    out.write(b, 2);
-}
-
-void put32(std::ofstream& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// A small 24-bit picture of one colour, so the program finds its slides.
-void writePicture(const std::string& path, uint8_t red, uint8_t green, uint8_t blue) {
-    const int side = 16;
-    const uint32_t rowBytes = side * 3; // a multiple of four already
-    const uint32_t pixelBytes = rowBytes * side;
-    std::ofstream out(path, std::ios::binary);
-    out.write("BM", 2);
-    put32(out, 54 + pixelBytes);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, side);
-    put32(out, side);
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, pixelBytes);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
-    for (uint32_t i = 0; i < side * side; ++i) {
-        out.put(static_cast<char>(blue));
-        out.put(static_cast<char>(green));
-        out.put(static_cast<char>(red));
-    }
-}
-
-} // namespace
-
 Rgb slideColour(int slide) {
-    return {static_cast<uint8_t>(40 + 40 * slide), 90, 160};
+    return rgbOf(distinctSlideColours[slide]);
 }
 
 std::string makeTemporaryDirectory(const char* prefix) {
@@ -80,11 +35,7 @@ Presentation startPresentation(const std::string& display, Display* probe,
                                const std::vector<std::string>& environment) {
     Presentation presentation;
     presentation.directory = makeTemporaryDirectory("intro-power");
-    int slide = 0;
-    for (const char* file : slideImageFiles) {
-        const Rgb colour = slideColour(slide++);
-        writePicture(presentation.directory + "/" + file, colour.r, colour.g, colour.b);
-    }
+    writeFlatSlides(presentation.directory);
     SpawnOptions options;
     options.workingDirectory = presentation.directory;
     options.environment = {"DISPLAY=" + display, "RUNNER_MODE=windowed"};

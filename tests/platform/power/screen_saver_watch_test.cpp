@@ -3,8 +3,8 @@
 // GoogleTest before X11, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
+#include "layer_test_session.h"
 #include "saver_probe.h"
-#include "test_display.h"
 #include "test_windows.h"
 
 namespace power_testing {
@@ -18,8 +18,8 @@ const long timeoutMs = timeoutSeconds * 1000;
 class ScreenSaverWatch : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(testDisplay().empty()) << "Xvfb did not start";
-        probe = testProbe();
+        ASSERT_TRUE(layer_test::startSession()) << "Xvfb did not start";
+        probe = layer_test::probe();
         ASSERT_NE(probe, nullptr);
         setIdleProbe(probe);
         original = saverSettings(probe);
@@ -37,7 +37,7 @@ class ScreenSaverWatch : public ::testing::Test {
     // noting whether the saver came on meanwhile.
     bool saverCameOnWhileIdle(long beyondMs) {
         bool cameOn = false;
-        const bool idleLongEnough = pumpUntil(
+        const bool idleLongEnough = layer_test::pumpUntil(
             [&] {
                 cameOn = cameOn || saverOn(probe);
                 return idleMilliseconds(probe) >= timeoutMs + beyondMs;
@@ -53,7 +53,7 @@ class ScreenSaverWatch : public ::testing::Test {
 
 TEST_F(ScreenSaverWatch, SaverStartsWithoutOurWindow) {
     // The server's own timer works here, so its absence below is the layer's doing.
-    EXPECT_TRUE(pumpUntil([&] { return saverOn(probe); }, 15s));
+    EXPECT_TRUE(layer_test::pumpUntil([&] { return saverOn(probe); }, 15s));
 }
 
 TEST_F(ScreenSaverWatch, RefusingWindowIsAskedOncePerIdlePeriodAndSaverStaysOff) {
@@ -84,13 +84,14 @@ TEST_F(ScreenSaverWatch, WindowPassingToDefaultHandlingLetsSaverStartAtTimeout) 
     ASSERT_EQ(heardScreenSave(window).size(), 1u);
     EXPECT_FALSE(saverOn(probe));
 
-    EXPECT_TRUE(pumpUntil([&] { return saverOn(probe); }, 15s));
+    EXPECT_TRUE(layer_test::pumpUntil([&] { return saverOn(probe); }, 15s));
     const std::vector<Heard> asked = heardScreenSave(window);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_GE(asked[1].idleMs, timeoutMs);
 
     // Starting the saver is no input: the idle period goes on and asks no more.
-    EXPECT_TRUE(pumpUntil([&] { return idleMilliseconds(probe) >= 2 * timeoutMs + 500; }, 15s));
+    EXPECT_TRUE(
+        layer_test::pumpUntil([&] { return idleMilliseconds(probe) >= 2 * timeoutMs + 500; }, 15s));
     EXPECT_EQ(heardScreenSave(window).size(), 2u);
     EXPECT_TRUE(saverOn(probe));
 }
@@ -100,7 +101,7 @@ TEST_F(ScreenSaverWatch, MostRecentlyShownWindowAnswers) {
     allows.screenSave = {true};
     HWND refusing = showTestWindow(Answers{});
     HWND allowing = showTestWindow(allows);
-    EXPECT_TRUE(pumpUntil([&] { return saverOn(probe); }, 15s));
+    EXPECT_TRUE(layer_test::pumpUntil([&] { return saverOn(probe); }, 15s));
     EXPECT_EQ(heardScreenSave(allowing).size(), 2u);
     EXPECT_EQ(heardScreenSave(refusing).size(), 1u) << "only asked as it was shown";
 
@@ -120,7 +121,7 @@ TEST_F(ScreenSaverWatch, AfterWindowGoesSettingsAreAsBeforeAndSaverStartsAgain) 
         leaving.leave(window);
         EXPECT_EQ(saverSettings(probe), before) << describe(saverSettings(probe));
         simulateInput(probe);
-        EXPECT_TRUE(pumpUntil([&] { return saverOn(probe); }, 15s));
+        EXPECT_TRUE(layer_test::pumpUntil([&] { return saverOn(probe); }, 15s));
         forgetTestWindows();
         simulateInput(probe);
     }
@@ -132,7 +133,7 @@ TEST_F(ScreenSaverWatch, WindowDestroyedWhileAnsweringLeavesNothingHeld) {
     HWND window = showTestWindow(answers);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(heardPowerBroadcast(window).empty()) << "a window gone is asked no more";
-    EXPECT_TRUE(pumpUntil([&] { return saverOn(probe); }, 15s));
+    EXPECT_TRUE(layer_test::pumpUntil([&] { return saverOn(probe); }, 15s));
 }
 
 } // namespace

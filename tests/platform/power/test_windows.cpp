@@ -1,7 +1,5 @@
 #include "test_windows.h"
 
-#include "layer_test_session.h"
-
 #include "saver_probe.h"
 
 #include <ctime>
@@ -110,10 +108,6 @@ void forgetTestWindows() {
     answersFor.clear();
     screenSavesAsked.clear();
     heard.clear();
-}
-
-bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    return layer_test::pumpUntil(condition, timeout);
 }
 
 } // namespace power_testing

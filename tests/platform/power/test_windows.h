@@ -1,13 +1,11 @@
 // Windows of the layer made by a test, with procedures that answer the power
-// questions as the test says, and a message pump with a bound.
+// questions as the test says.
 #pragma once
 
 #include <windows.h>
 
 #include <X11/Xlib.h>
 
-#include <chrono>
-#include <functional>
 #include <vector>
 
 namespace power_testing {
@@ -39,10 +37,6 @@ std::vector<Heard> heardScreenSave(HWND window);
 std::vector<Heard> heardMonitorPower();
 std::vector<Heard> heardPowerBroadcast(HWND window);
 void forgetTestWindows(); // destroys those still there and clears what was heard
-
-// Dispatches messages (the frame loop's way, PeekMessageA) until `condition`
-// holds or the timeout passes; whether it held.
-bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // The two ways a shown window goes away: destroyed, or hidden.
 struct Leaving {

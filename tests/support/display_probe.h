@@ -1,4 +1,4 @@
-// What the display-mode tests look at from outside: the screen as a fresh client
+// What tests of the display look at from outside: the screen as a fresh client
 // sees it, and the processes (the guard) a program started.
 #pragma once
 
