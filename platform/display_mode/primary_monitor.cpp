@@ -116,8 +116,3 @@ void noteEmulatedPrimaryMode(int width, int height) {
 bool primaryModeIsEmulated() {
     return emulatedWidth > 0 && emulatedHeight > 0;
 }
-
-RootPoint toXRoot(Display* display, int x, int y) {
-    const MonitorArea primary = primaryMonitor(display);
-    return {x + primary.x, y + primary.y};
-}

@@ -31,14 +31,3 @@ MonitorArea primaryMonitor(Display* display);
 // it set, or 0 x 0 when the change is undone.
 void noteEmulatedPrimaryMode(int width, int height);
 bool primaryModeIsEmulated();
-
-// Windows' screen coordinates have their (0, 0) at the primary's top-left
-// corner, X's root coordinates at the X screen's: a top-level window crosses
-// from one to the other here and nowhere else. The primary's corner is asked
-// of the server at each call (two round trips, some 0.1 ms), so neither a mode
-// change nor an output going dark leaves it stale.
-struct RootPoint {
-    int x = 0;
-    int y = 0;
-};
-RootPoint toXRoot(Display* display, int x, int y);

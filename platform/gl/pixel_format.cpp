@@ -2,7 +2,7 @@
 
 #include "process/out_of_memory.h"
 #include "window/device_context.h"
-#include "window/window_events.h"
+#include "window/event_translation.h"
 #include "x11/x11_connection.h"
 
 #include <algorithm>

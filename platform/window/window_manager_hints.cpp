@@ -1,6 +1,6 @@
 #include "window/window_manager_hints.h"
 
-#include "display_mode/primary_monitor.h"
+#include "window/primary_screen.h"
 #include "window/window_icon.h"
 #include "x11/x11_connection.h"
 
@@ -117,12 +117,10 @@ void setIdentity(HWND window) {
 } // namespace
 
 WindowDescription describeTopLevel(const HWND__& window, Window owner) {
-    const MonitorArea primary = primaryMonitor(x11Display());
     WindowPlacement placement;
     placement.rect = window.rect;
     placement.client = window.client;
-    placement.primary = {primary.x, primary.y, primary.width, primary.height,
-                         primaryModeIsEmulated()};
+    placement.primary = primaryScreen();
     return describeWindow(window.style, window.exStyle, owner, placement);
 }
 

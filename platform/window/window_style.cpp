@@ -142,8 +142,9 @@ WindowDescription describeWindow(DWORD style, DWORD exStyle, Window owner,
         d.states |= StateModal;
     // The requested position is that of the outer frame, as on Windows; the
     // window manager puts its frame there (north-west gravity).
-    d.size.x = placement.rect.left + placement.primary.x;
-    d.size.y = placement.rect.top + placement.primary.y;
+    const POINT corner = toXRoot(placement.primary, {placement.rect.left, placement.rect.top});
+    d.size.x = corner.x;
+    d.size.y = corner.y;
     d.size.width = placement.client.right - placement.client.left;
     d.size.height = placement.client.bottom - placement.client.top;
     d.size.fixedSize = !(style & WS_THICKFRAME);

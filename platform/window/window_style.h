@@ -6,6 +6,7 @@
 // for through those metrics comes out exactly.
 #pragma once
 
+#include "window/screen_coordinates.h"
 #include "window/window_record.h"
 
 #include <windows.h>
@@ -69,14 +70,6 @@ struct SizeHints {
     int x = 0, y = 0;
     int width = 0, height = 0;
     bool fixedSize = false;
-};
-
-// The primary monitor in X root coordinates, which plays the Windows screen,
-// and whether its mode is one the server only emulates (Xwayland).
-struct PrimaryScreen {
-    int x = 0, y = 0;
-    int width = 0, height = 0;
-    bool modeEmulated = false;
 };
 
 // Where a top-level window is, in Windows screen coordinates.
