@@ -45,7 +45,7 @@ else
 fi
 
 exec "$fuzzer" "$out/corpus" \
-  -dict="$repo/fuzz/bmp.dict" \
+  -dict="$repo/build/fuzz/fuzz/bmp.dict" \
   -max_total_time="$seconds" \
   -timeout=10 \
   -rss_limit_mb=2048 \

@@ -86,7 +86,6 @@ HBITMAP loadBitmapFile(const char* path) {
 
 // The display format's masks, as a 32-bit BI_BITFIELDS query reports them.
 constexpr DWORD displayMasks[3] = {0x00ff0000, 0x0000ff00, 0x000000ff};
-constexpr DWORD v4HeaderSize = 108;
 
 // The caller's DIB, as its header describes it.
 struct DibShape {
@@ -98,32 +97,40 @@ struct DibShape {
     uint64_t stride = 0;
 };
 
-bool readDibShape(const BITMAPINFOHEADER& header, DibShape* shape) {
-    const bool rgb = header.biCompression == BI_RGB;
-    const bool bitfields = header.biCompression == BI_BITFIELDS;
-    if (!((header.biBitCount == 32 && (rgb || bitfields)) || (header.biBitCount == 24 && rgb)))
+// The caller's header, read as every DIB header is: false for a size that is
+// not a layout Windows reads, and for the core one, whose 16-bit fields the
+// header query could not fill in.
+bool readCallerHeader(const BITMAPINFO& info, dib::DibHeader* header) {
+    return dib::readDibHeader(reinterpret_cast<const uint8_t*>(&info), info.bmiHeader.biSize,
+                              header) &&
+           !header->core;
+}
+
+bool readDibShape(const dib::DibHeader& header, DibShape* shape) {
+    const bool rgb = header.encoding == dib::Encoding::rgb;
+    const bool bitfields = header.encoding == dib::Encoding::bitfields;
+    if (!((header.bitCount == 32 && (rgb || bitfields)) || (header.bitCount == 24 && rgb)))
         return false;
     // A height of -2^31 has no positive counterpart to count scan lines in.
-    if (header.biWidth <= 0 || header.biHeight == 0 || header.biHeight == INT32_MIN)
+    if (header.width <= 0 || header.height == 0 || header.height == INT32_MIN)
         return false;
-    shape->width = static_cast<uint64_t>(header.biWidth);
-    shape->topDown = header.biHeight < 0;
-    shape->height = shape->topDown ? static_cast<uint64_t>(-static_cast<int64_t>(header.biHeight))
-                                   : static_cast<uint64_t>(header.biHeight);
-    shape->bitsPerPixel = header.biBitCount;
+    shape->width = static_cast<uint64_t>(header.width);
+    shape->topDown = header.height < 0;
+    shape->height = static_cast<uint64_t>(shape->topDown ? -header.height : header.height);
+    shape->bitsPerPixel = header.bitCount;
     shape->bitfields = bitfields;
     shape->stride = dib::stride(shape->width, shape->bitsPerPixel);
     return true;
 }
 
 void writeDisplayMasks(BITMAPINFO* info) {
-    // Behind a 40-byte header (the caller leaves room) or inside a V4/V5 one:
+    // Behind a 40-byte header (the caller leaves room) or inside a larger one:
     // the same bytes either way.
     memcpy(reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER), displayMasks,
            sizeof displayMasks);
 }
 
-void describeBitmap(const HBITMAP__& bitmap, BITMAPINFO* info) {
+void describeBitmap(const HBITMAP__& bitmap, const dib::DibLayout& layout, BITMAPINFO* info) {
     BITMAPINFOHEADER& header = info->bmiHeader;
     header.biWidth = static_cast<LONG>(bitmap.image.width);
     header.biHeight = static_cast<LONG>(bitmap.image.height);
@@ -135,9 +142,9 @@ void describeBitmap(const HBITMAP__& bitmap, BITMAPINFO* info) {
     header.biYPelsPerMeter = 0;
     header.biClrUsed = 0;
     header.biClrImportant = 0;
-    // Only a header large enough to hold the masks gets them here; a 40-byte
-    // one may have nothing behind it.
-    if (header.biSize >= v4HeaderSize)
+    // Only a layout that holds the masks gets them here; a 40-byte header may
+    // have nothing behind it.
+    if (layout.masks == dib::MaskPlace::insideHeader)
         writeDisplayMasks(info);
 }
 
@@ -209,15 +216,15 @@ extern "C" int WINAPI GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT scanLi
                                 BITMAPINFO* info, UINT usage) {
     // The bitmap is in the display format already, so the device context
     // adds nothing the layer needs.
-    if (!bitmap || !info || usage != DIB_RGB_COLORS ||
-        info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+    dib::DibHeader header;
+    if (!bitmap || !info || usage != DIB_RGB_COLORS || !readCallerHeader(*info, &header))
         return 0;
-    if (!bits && info->bmiHeader.biBitCount == 0) {
-        describeBitmap(*bitmap, info);
+    if (!bits && header.bitCount == 0) {
+        describeBitmap(*bitmap, *header.layout, info);
         return static_cast<int>(bitmap->image.height);
     }
     DibShape shape;
-    if (!readDibShape(info->bmiHeader, &shape))
+    if (!readDibShape(header, &shape))
         return 0;
     int lines =
         static_cast<int>(shape.height < bitmap->image.height ? shape.height : bitmap->image.height);

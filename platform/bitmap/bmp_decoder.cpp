@@ -103,38 +103,30 @@ inline uint8_t readChannel(const BmpChannel& channel, uint32_t pixel) {
 
 bool pickEncoding(const DibHeader& info, BmpEncoding* encoding) {
     const uint32_t bits = info.bitCount;
-    if (info.core) {
+    switch (info.encoding) {
+    case dib::Encoding::rgb:
         if (bits == 1 || bits == 4 || bits == 8)
             *encoding = BmpEncoding::Indexed;
         else if (bits == 24)
             *encoding = BmpEncoding::Rgb24;
-        else
-            return false;
-        return true;
-    }
-    switch (info.compression) {
-    case dib::compressionRgb:
-        if (bits == 1 || bits == 4 || bits == 8)
-            *encoding = BmpEncoding::Indexed;
-        else if (bits == 24)
-            *encoding = BmpEncoding::Rgb24;
-        else if (bits == 16 || bits == 32)
+        else if (!info.core && (bits == 16 || bits == 32))
             *encoding = BmpEncoding::Masked;
         else
             return false;
         return true;
-    case dib::compressionRle8:
+    case dib::Encoding::rle8:
         *encoding = BmpEncoding::Rle8;
         return bits == 8;
-    case dib::compressionRle4:
+    case dib::Encoding::rle4:
         *encoding = BmpEncoding::Rle4;
         return bits == 4;
-    case dib::compressionBitfields:
+    case dib::Encoding::bitfields:
         *encoding = BmpEncoding::Masked;
         return bits == 16 || bits == 32;
     default:
-        // BI_JPEG and BI_PNG are for printers; BI_ALPHABITFIELDS and the
-        // rest are not something a desktop loads either.
+        // JPEG and PNG are for printers; alpha bit fields, OS/2's Huffman and
+        // RLE24, and values no layout defines are not something a desktop
+        // loads either.
         return false;
     }
 }

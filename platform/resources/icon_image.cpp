@@ -55,7 +55,7 @@ bool decodeIconImage(const uint8_t* data, size_t size, IconImage* icon) {
         return false;
     const int64_t width = h.width, height = h.height / 2;
     if (width <= 0 || width > 256 || h.height <= 0 || h.height % 2 != 0 || height > 256 ||
-        h.planes != 1 || !supportedDepth(h.bitCount) || h.compression != dib::compressionRgb)
+        h.planes != 1 || !supportedDepth(h.bitCount) || h.encoding != dib::Encoding::rgb)
         return false;
 
     const int bits = static_cast<int>(h.bitCount);

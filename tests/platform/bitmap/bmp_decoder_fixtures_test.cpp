@@ -4,6 +4,7 @@
 
 #include "bmp_writer.h"
 #include "decoded_pixels.h"
+#include "dib/dib_header.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,22 @@ struct GoodCase {
     std::vector<uint32_t> topDown;
 };
 
+// A 24-bit picture in a header of each layout the table says Windows reads.
+std::vector<GoodCase> layoutCases() {
+    std::vector<GoodCase> cases;
+    for (const dib::DibLayout& layout : dib::dibLayouts())
+        if (layout.read)
+            cases.push_back({"rgb24_header_size_" + std::to_string(layout.size),
+                             withHeader(bmp(1, 2, 24, {1, 2, 3, 0, 4, 5, 6, 0}), layout.size),
+                             1,
+                             2,
+                             {0x060504, 0x030201}});
+    return cases;
+}
+
 std::vector<GoodCase> goodCases() {
-    return {
+    std::vector<GoodCase> cases = layoutCases();
+    std::vector<GoodCase> stated = {
         // Indexed depths and row padding (0xee fills the padding, unused bits are set).
         {"pal1_bits_msb_first",
          paletted(bmp(3, 2, 1, {0xbf, 0xee, 0xee, 0xee, 0x5f, 0xee, 0xee, 0xee}),
@@ -306,6 +321,8 @@ std::vector<GoodCase> goodCases() {
          {0x0000dd, 0x0000ee, 0x0000ff, 0x00ff00, 0x000022, 0x000033, 0x0000bb, 0x0000cc, 0x0000bb,
           0, 0, 0}},
     };
+    cases.insert(cases.end(), stated.begin(), stated.end());
+    return cases;
 }
 
 class DecodesFixture : public testing::TestWithParam<GoodCase> {};
@@ -362,14 +379,23 @@ BmpLayout withPlanes(BmpLayout layout, uint16_t planes) {
 
 const BmpLayout plain24 = bmp(1, 2, 24, {1, 2, 3, 0, 4, 5, 6, 0});
 
+// The same picture in a header of each layout the table says Windows does not read.
+std::vector<BadCase> layoutBadCases() {
+    std::vector<BadCase> cases;
+    for (const dib::DibLayout& layout : dib::dibLayouts())
+        if (!layout.read)
+            cases.push_back({"header_size_" + std::to_string(layout.size),
+                             bmp_writer::bmpFile(withHeader(plain24, layout.size))});
+    return cases;
+}
+
 std::vector<BadCase> badCases() {
-    return {
+    std::vector<BadCase> cases = layoutBadCases();
+    std::vector<BadCase> stated = {
         {"empty", {}},
         {"shorter_than_headers",
          truncated(bmp_writer::bmpFile(plain24), bmp_writer::bmpFile(plain24).size() - 17)},
         {"not_bm_magic", patched(bmp_writer::bmpFile(plain24), 0, {'B', 'A'})},
-        {"header_size_64_os2_v2", bmp_writer::bmpFile(withHeader(plain24, 64))},
-        {"header_size_16", bmp_writer::bmpFile(withHeader(plain24, 16))},
         {"header_cut_by_end_of_file",
          truncated(bmp_writer::bmpFile(withHeader(bmp(1, 1, 24, {}), 124)), 1)},
         {"two_planes", bmp_writer::bmpFile(withPlanes(plain24, 2))},
@@ -419,6 +445,8 @@ std::vector<BadCase> badCases() {
         {"pixel_offset_inside_header", bmp_writer::bmpFile(withOffset(plain24, 20))},
         {"pixel_offset_past_end", bmp_writer::bmpFile(withOffset(plain24, 4000))},
     };
+    cases.insert(cases.end(), stated.begin(), stated.end());
+    return cases;
 }
 
 class RefusesFixture : public testing::TestWithParam<BadCase> {};

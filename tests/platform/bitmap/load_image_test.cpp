@@ -1,6 +1,7 @@
 // LoadImageA and GetDIBits on real files, called the way the program calls
 // them: header query, then a pixel query that keeps what the header said.
 #include "bmp_writer.h"
+#include "dib/dib_header.h"
 
 #include <windows.h>
 
@@ -204,6 +205,45 @@ TEST_F(LoadImage, TopDownFileLoadsUpright) {
               2);
     const uint8_t expected[8] = {0x04, 0x05, 0x06, 0, 0x01, 0x02, 0x03, 0};
     EXPECT_EQ(memcmp(pixels, expected, 8), 0);
+    DeleteObject(bitmap);
+}
+
+// The caller's header is read by the table of layouts, as a BMP file's is:
+// each layout Windows reads but the core one is answered, its masks written
+// where it holds them; the core layout, one Windows does not read and a size
+// of no layout are refused.
+TEST_F(LoadImage, GetDIBitsTakesTheHeadersOfTheLayoutsWindowsReads) {
+    HBITMAP bitmap = loadFile(file("sample.bmp", bmp_writer::rgb24File(3, 2, sample)));
+    ASSERT_NE(bitmap, nullptr);
+    std::vector<uint32_t> sizes;
+    for (const dib::DibLayout& layout : dib::dibLayouts())
+        sizes.push_back(layout.size);
+    // Sizes of no layout, between and beyond the table's.
+    for (uint32_t size : {41u, 44u, 100u, 128u, 200u}) {
+        ASSERT_EQ(dib::findDibLayout(size), nullptr) << size;
+        sizes.push_back(size);
+    }
+    for (uint32_t size : sizes) {
+        SCOPED_TRACE(size);
+        const dib::DibLayout* layout = dib::findDibLayout(size);
+        const bool taken = layout && layout->read && !layout->core;
+        const bool masksInside = taken && layout->masks == dib::MaskPlace::insideHeader;
+        // Room for the largest header; what the query does not write stays untouched.
+        std::vector<DWORD> room(64, untouched);
+        auto* info = reinterpret_cast<BITMAPINFO*>(room.data());
+        info->bmiHeader = {size, 0, 0, 0, 0, BI_RGB, 0, 0, 0, 0, 0};
+        EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 0, nullptr, info, DIB_RGB_COLORS), taken ? 2 : 0);
+        EXPECT_EQ(info->bmiHeader.biWidth, taken ? 3 : 0);
+        const DWORD* masks = room.data() + sizeof(BITMAPINFOHEADER) / sizeof(DWORD);
+        EXPECT_EQ(masks[0], masksInside ? 0x00ff0000u : untouched);
+        EXPECT_EQ(masks[2], masksInside ? 0x000000ffu : untouched);
+
+        info->bmiHeader = {size, 3, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        std::vector<uint8_t> pixels(3 * 2 * 4, 0xcc);
+        EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 2, pixels.data(), info, DIB_RGB_COLORS),
+                  taken ? 2 : 0);
+        EXPECT_EQ(pixels[0], taken ? 0xc0 : 0xcc);
+    }
     DeleteObject(bitmap);
 }
 

@@ -1,5 +1,6 @@
-// The one DIB header reader: which layouts it takes, the fields it reads from
-// each, and where it says the masks and the palette sit.
+// The table of DIB layouts and the one header reader: which layouts there are
+// and which it takes, the fields it reads from each, what their compression
+// values mean, and where it says the masks and the palette sit.
 #include "dib/dib_header.h"
 
 #include "bmp_writer.h"
@@ -7,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
-
-constexpr uint32_t bitfields = 3;
 
 std::vector<uint8_t> header(const bmp_writer::DibHeader& fields) {
     std::vector<uint8_t> out;
@@ -32,37 +33,88 @@ bmp_writer::DibHeader fields(uint32_t size, uint16_t bits, uint32_t compression 
     return h;
 }
 
+using dib::Encoding;
+using dib::MaskPlace;
+
+// The layouts there are, as documented, and what each compression value means
+// in each: the table the reader, the decoder's tests and the fuzzer's
+// dictionary work from must say the same.
+struct KnownLayout {
+    uint32_t size;
+    const char* name;
+    bool read;
+    bool core;
+    MaskPlace masks;
+    std::vector<Encoding> compressions; // by value from 0
+};
+
+const std::vector<Encoding> infoCompressions = {
+    Encoding::rgb,  Encoding::rle8, Encoding::rle4,          Encoding::bitfields,
+    Encoding::jpeg, Encoding::png,  Encoding::alphaBitfields};
+const std::vector<Encoding> os2Compressions = {Encoding::rgb, Encoding::rle8, Encoding::rle4,
+                                               Encoding::huffman1d, Encoding::rle24};
+
+const KnownLayout knownLayouts[] = {
+    {12, "core (OS/2 1.x)", true, true, MaskPlace::none, {Encoding::rgb}},
+    {16, "OS/2 2.x, short", false, false, MaskPlace::none, {Encoding::rgb}},
+    {40, "info", true, false, MaskPlace::behindHeader, infoCompressions},
+    {52, "info with RGB masks", true, false, MaskPlace::insideHeader, infoCompressions},
+    {56, "info with RGBA masks", true, false, MaskPlace::insideHeader, infoCompressions},
+    {64, "OS/2 2.x", false, false, MaskPlace::none, os2Compressions},
+    {108, "V4", true, false, MaskPlace::insideHeader, infoCompressions},
+    {124, "V5", true, false, MaskPlace::insideHeader, infoCompressions},
+};
+
+Encoding knownMeaning(const KnownLayout& layout, uint32_t compression) {
+    return compression < layout.compressions.size() ? layout.compressions[compression]
+                                                    : Encoding::unknown;
+}
+
+TEST(DibLayouts, TheTableHoldsEachKnownLayoutWithWhatItsCompressionsMean) {
+    ASSERT_EQ(dib::dibLayouts().count, std::size(knownLayouts));
+    const dib::DibLayout* layout = dib::dibLayouts().begin();
+    for (const KnownLayout& known : knownLayouts) {
+        SCOPED_TRACE(known.name);
+        EXPECT_EQ(layout->size, known.size);
+        EXPECT_STREQ(layout->name, known.name);
+        EXPECT_EQ(layout->read, known.read);
+        EXPECT_EQ(layout->core, known.core);
+        EXPECT_EQ(layout->masks, known.masks);
+        for (uint32_t value = 0; value <= dib::compressionValues; ++value)
+            EXPECT_EQ(dib::encodingOf(*layout, value), knownMeaning(known, value)) << value;
+        EXPECT_EQ(dib::findDibLayout(known.size), layout);
+        ++layout;
+    }
+}
+
 TEST(DibHeader, ReadsEachLayoutWindowsReads) {
     const std::vector<uint32_t> rgb = {0xf800, 0x07e0, 0x001f};
-    struct Case {
-        const char* what;
-        bmp_writer::DibHeader written;
-        uint32_t masksAt;
-        uint32_t paletteAt;
-    };
-    const Case cases[] = {
-        {"info", fields(40, 8), 0, 40},
-        {"info, masks behind it", fields(40, 16, bitfields, rgb), 40, 52},
-        {"info with RGB masks", fields(52, 16, bitfields, rgb), 40, 52},
-        {"info with RGBA masks", fields(56, 32, bitfields, {0xff0000, 0xff00, 0xff, 0}), 40, 56},
-        {"V4, no masks", fields(108, 24), 0, 108},
-        {"V5 with masks", fields(124, 16, bitfields, rgb), 40, 124},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> bytes = header(c.written);
-        dib::DibHeader h;
-        ASSERT_TRUE(dib::readDibHeader(bytes.data(), bytes.size(), &h));
-        EXPECT_EQ(h.size, c.written.size);
-        EXPECT_FALSE(h.core);
-        EXPECT_EQ(h.width, 300);
-        EXPECT_EQ(h.height, -200);
-        EXPECT_EQ(h.planes, 1u);
-        EXPECT_EQ(h.bitCount, c.written.bitCount);
-        EXPECT_EQ(h.compression, c.written.compression);
-        EXPECT_EQ(h.colorsUsed, 7u);
-        EXPECT_EQ(h.masksAt, c.masksAt);
-        EXPECT_EQ(h.paletteAt, c.paletteAt);
+    for (const KnownLayout& known : knownLayouts) {
+        if (!known.read || known.core)
+            continue;
+        for (uint32_t compression = 0; compression <= known.compressions.size(); ++compression) {
+            SCOPED_TRACE(std::string(known.name) + ", compression " + std::to_string(compression));
+            const Encoding meaning = knownMeaning(known, compression);
+            const bool masks = meaning == Encoding::bitfields;
+            const std::vector<uint8_t> bytes =
+                header(fields(known.size, 16, compression, masks ? rgb : std::vector<uint32_t>{}));
+            dib::DibHeader h;
+            ASSERT_TRUE(dib::readDibHeader(bytes.data(), bytes.size(), &h));
+            EXPECT_EQ(h.layout, dib::findDibLayout(known.size));
+            EXPECT_EQ(h.size, known.size);
+            EXPECT_FALSE(h.core);
+            EXPECT_EQ(h.width, 300);
+            EXPECT_EQ(h.height, -200);
+            EXPECT_EQ(h.planes, 1u);
+            EXPECT_EQ(h.bitCount, 16u);
+            EXPECT_EQ(h.compression, compression);
+            EXPECT_EQ(h.encoding, meaning);
+            EXPECT_EQ(h.colorsUsed, 7u);
+            // The masks at byte 40 either way; behind the header, they move the palette.
+            EXPECT_EQ(h.masksAt, masks ? 40u : 0u);
+            const bool behind = masks && known.masks == MaskPlace::behindHeader;
+            EXPECT_EQ(h.paletteAt, known.size + (behind ? 12u : 0u));
+        }
     }
 }
 
@@ -80,23 +132,30 @@ TEST(DibHeader, CoreLayoutHasSixteenBitSidesAndNoCompression) {
     EXPECT_EQ(h.height, 2);
     EXPECT_EQ(h.bitCount, 8u);
     EXPECT_EQ(h.compression, dib::compressionRgb);
+    EXPECT_EQ(h.encoding, Encoding::rgb);
     EXPECT_EQ(h.paletteAt, 12u);
 }
 
-TEST(DibHeader, RefusesUnknownSizesAndShortData) {
-    for (uint32_t size : {0u, 16u, 39u, 41u, 64u, 100u, 128u}) {
-        const std::vector<uint8_t> bytes = header(fields(size < 40 ? 40 : size, 24));
-        std::vector<uint8_t> patched = bytes;
-        patched[0] = static_cast<uint8_t>(size);
-        patched.resize(std::max<size_t>(patched.size(), size));
+TEST(DibHeader, RefusesSizesOfNoLayoutWindowsReadsAndShortData) {
+    for (uint32_t size = 0; size < 256; ++size) {
+        const auto known = std::find_if(std::begin(knownLayouts), std::end(knownLayouts),
+                                        [size](const KnownLayout& k) { return k.size == size; });
+        if (known != std::end(knownLayouts) && known->read)
+            continue;
+        std::vector<uint8_t> bytes = header(fields(40, 24));
+        bytes[0] = static_cast<uint8_t>(size);
+        bytes.resize(std::max<size_t>(bytes.size(), size));
         dib::DibHeader h;
-        EXPECT_FALSE(dib::readDibHeader(patched.data(), patched.size(), &h)) << size;
+        EXPECT_FALSE(dib::readDibHeader(bytes.data(), bytes.size(), &h)) << size;
     }
-    for (uint32_t size : {12u, 40u, 124u}) {
-        const std::vector<uint8_t> bytes = header(fields(size, 24));
+    for (const KnownLayout& known : knownLayouts) {
+        if (!known.read)
+            continue;
+        const std::vector<uint8_t> bytes = header(fields(known.size, 24));
         dib::DibHeader h;
         for (size_t cut = 0; cut < bytes.size(); ++cut)
-            EXPECT_FALSE(dib::readDibHeader(bytes.data(), cut, &h)) << size << " cut at " << cut;
+            EXPECT_FALSE(dib::readDibHeader(bytes.data(), cut, &h))
+                << known.name << " cut at " << cut;
     }
 }
 
