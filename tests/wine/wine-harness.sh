@@ -4,6 +4,7 @@
 #   wine-harness.sh prefix            make the prefix unless it is ready (once, ~10 s)
 #   wine-harness.sh run EXE [ARG...]  run EXE in the current directory; its exit code
 #   wine-harness.sh stop              end every Wine process of the prefix
+#   wine-harness.sh timeline [N]      the last N (20) starts and stops, with times
 #
 # INTRO_WINE_PREFIX names the prefix directory (required). `run` needs DISPLAY;
 # INTRO_WINE_RUN_SECONDS bounds it (default 180). Every step has a time bound.
@@ -11,7 +12,9 @@ set -euo pipefail
 
 : "${INTRO_WINE_PREFIX:?INTRO_WINE_PREFIX must name the prefix directory}"
 export WINEPREFIX="$INTRO_WINE_PREFIX"
-export WINEDEBUG=-all
+# Wine's errors stay on (a start that fails says why in the log); its notes
+# about unimplemented parts would drown them.
+export WINEDEBUG=fixme-all
 # No .NET or HTML engine: their installers would be offered on first start.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wine64=/usr/lib/wine/wine64
@@ -19,6 +22,36 @@ wineserver=/usr/lib/wine/wineserver
 for tool in "$wine64" "$wineserver"; do
   [ -x "$tool" ] || { echo "wine-harness: $tool is missing (package wine64)" >&2; exit 2; }
 done
+
+# Every start and stop leaves a line in one timeline beside the prefix, so a
+# scenario that waits in vain can show what the ones before it left behind.
+timeline="$WINEPREFIX.timeline"
+now() { date +%T.%N | cut -c1-12; }
+note() { echo "$(now) $*" >>"$timeline"; }
+# The Wine processes of this prefix alive now, with their age in seconds, and
+# how many of other prefixes (from /proc alone: a minimal system has no ps).
+wine_processes() {
+  local dir exe listed="" others=0
+  for dir in /proc/[0-9]*; do
+    # Every Wine process runs the loader or the server from the installation.
+    exe=$(readlink "$dir/exe" 2>/dev/null) || continue
+    case "$exe" in "${wine64%/*}"/*) ;; *) continue ;; esac
+    if tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      listed+=" [${dir#/proc/} $(($(date +%s) - $(stat -c %Y "$dir")))s $(tr '\0' ' ' <"$dir/cmdline" | tr -s ' ' | cut -c1-50)]"
+    else
+      others=$((others + 1))
+    fi
+  done
+  echo "${listed:- none}; of other prefixes: $others"
+}
+# Whether this start will update the prefix first: Wine does when the stamp
+# differs from its wine.inf's time.
+prefix_state() {
+  local stamp inf
+  stamp=$(head -c 40 "$WINEPREFIX/.update-timestamp" 2>/dev/null | head -n1 || true)
+  inf=$(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null || echo '?')
+  echo "ready=$([ -e "$WINEPREFIX/.intro-prefix-ready" ] && echo yes || echo no) stamp=${stamp:-none} wine.inf=$inf"
+}
 
 make_prefix() {
   local ready="$WINEPREFIX/.intro-prefix-ready"
@@ -29,6 +62,7 @@ make_prefix() {
   timeout 300 flock 9 || { echo "wine-harness: prefix lock not granted" >&2; exit 1; }
   [ -e "$ready" ] && return 0
   rm -rf "$WINEPREFIX"
+  note "prefix: making it; Wine processes:$(wine_processes)"
   # No display while booting: nothing to show, and no server to wait for.
   env -u DISPLAY timeout -k 5 180 "$wine64" wineboot -i >/dev/null 2>&1 ||
     { echo "wine-harness: wineboot failed or took too long" >&2; exit 1; }
@@ -45,6 +79,7 @@ make_prefix() {
   # The registry reaches the disk when the server ends.
   timeout -k 5 60 "$wineserver" -w
   touch "$ready"
+  note "prefix: ready; $(prefix_state)"
 }
 
 case "${1:-}" in
@@ -56,20 +91,28 @@ run)
   [ $# -ge 1 ] || { echo "usage: wine-harness.sh run EXE [ARG...]" >&2; exit 2; }
   [ -e "$WINEPREFIX/.intro-prefix-ready" ] || make_prefix
   : "${DISPLAY:?run needs DISPLAY}"
-  # For a scenario that waits in vain: when this start began, and whether a
-  # server of an earlier one was still there.
-  echo "wine-harness: run at $(date +%T.%N | cut -c1-12) on $DISPLAY; wineservers already running: $(pgrep -d ' ' -x wineserver || echo none)" >&2
+  # For a scenario that waits in vain: when this start began, the prefix's
+  # state and whether processes of an earlier one were still there.
+  line="run on $DISPLAY; $(prefix_state); Wine processes:$(wine_processes)"
+  note "$line"
+  echo "wine-harness: $(now) $line" >&2
   # exec: the caller's process is the bound, and the exit code is the program's
   # (124 when the bound ran out).
   exec timeout -k 5 "${INTRO_WINE_RUN_SECONDS:-180}" "$wine64" "$@"
   ;;
 stop)
   [ -d "$WINEPREFIX" ] || exit 0
-  timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
-  timeout -k 5 30 "$wineserver" -w 2>/dev/null || true
+  note "stop: Wine processes:$(wine_processes)"
+  killed=0 waited=0
+  timeout -k 5 30 "$wineserver" -k 2>/dev/null || killed=$?
+  timeout -k 5 30 "$wineserver" -w 2>/dev/null || waited=$?
+  note "stopped: kill $killed, wait $waited (124: ran out); Wine processes:$(wine_processes)"
+  ;;
+timeline)
+  tail -n "${2:-20}" "$timeline" 2>/dev/null || echo "(no timeline yet)"
   ;;
 *)
-  echo "usage: wine-harness.sh prefix | run EXE [ARG...] | stop" >&2
+  echo "usage: wine-harness.sh prefix | run EXE [ARG...] | stop | timeline [N]" >&2
   exit 2
   ;;
 esac

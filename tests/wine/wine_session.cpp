@@ -68,34 +68,61 @@ void endWineScenario(testing_support::ChildProcess& program, Display* x,
     if (program.pid > 0 && testing_support::isRunning(program))
         testing_support::stopProcess(program);
     stopWine();
-    if (failed)
+    if (failed) {
         std::fprintf(stderr, "--- Wine's output:\n%s\n",
                      testing_support::readFile(directory + "/wine.log").c_str());
+        std::string timeline;
+        runCommand({harnessScript(), "timeline", "12"}, 10s, &timeline, harnessOptions());
+        std::fprintf(stderr, "--- The prefix's last starts and stops:\n%s\n", timeline.c_str());
+    }
     if (x)
         XCloseDisplay(x);
     testing_support::stopXServer(server);
     removeDirectory(directory);
 }
 
+namespace {
+
+// What a process is doing now, as the kernel says: its state letter and the
+// kernel function its main thread sleeps in (a hang shows where it waits).
+std::string waitingOn(const std::string& pid) {
+    const std::string stat = testing_support::readFile("/proc/" + pid + "/stat");
+    const std::size_t afterName = stat.rfind(')');
+    const std::string state = afterName != std::string::npos && afterName + 2 < stat.size()
+                                  ? stat.substr(afterName + 2, 1)
+                                  : "?";
+    std::string wchan = testing_support::readFile("/proc/" + pid + "/wchan");
+    return "state " + state + ", waits in " + (wchan.empty() || wchan == "0" ? "-" : wchan);
+}
+
+} // namespace
+
 std::string describeWineScenario(const testing_support::ChildProcess& program, Display* x) {
     std::string seen =
         testing_support::isRunning(program) ? "the program runs" : "the program ended";
-    seen += "; Wine's processes:";
+    seen += "; the prefix's Wine processes:";
     bool any = false;
     if (DIR* proc = opendir("/proc")) {
         while (dirent* entry = readdir(proc)) {
             const std::string pid = entry->d_name;
             if (pid.find_first_not_of("0123456789") != std::string::npos)
                 continue;
-            // Every Wine process runs the loader or the server from /usr/lib/wine.
+            // Every Wine process runs the loader or the server from /usr/lib/wine,
+            // and this prefix's have it in their environment.
             char target[256] = {};
             const std::string exe = "/proc/" + pid + "/exe";
             if (readlink(exe.c_str(), target, sizeof target - 1) <= 0 ||
-                std::string(target).find("/wine/") == std::string::npos)
+                std::string(target).rfind("/usr/lib/wine/", 0) != 0)
+                continue;
+            const std::string environment = testing_support::readFile("/proc/" + pid + "/environ");
+            if (environment.find(std::string("WINEPREFIX=") + winePrefix() + '\0') ==
+                std::string::npos)
                 continue;
             std::string command = testing_support::readFile("/proc/" + pid + "/cmdline");
             std::replace(command.begin(), command.end(), '\0', ' ');
-            seen += " [" + pid + " " + command + "]";
+            // Wine pads a Windows process's command line with blanks.
+            command.erase(command.find_last_not_of(' ') + 1);
+            seen += " [" + pid + " " + command + "; " + waitingOn(pid) + "]";
             any = true;
         }
         closedir(proc);

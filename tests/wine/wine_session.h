@@ -30,7 +30,8 @@ testing_support::ChildProcess startIntroUnderWine(const std::string& display,
 void stopWine();
 
 // The end of a scenario: the program and Wine stopped, Wine's output (the
-// scenario's wine.log) shown when it failed, the connection closed, the
+// scenario's wine.log) and the prefix's timeline of starts and stops shown
+// when it failed, the connection closed, the
 // server stopped and the directory removed.
 void endWineScenario(testing_support::ChildProcess& program, Display* x,
                      testing_support::XServer& server, const std::string& directory, bool failed);
