@@ -30,20 +30,20 @@ done
 # nothing here may rely on them). Names are the unversioned ones both releases
 # have, so the lists outlive the next compiler.
 
-# Building and running: the compilers, llvm-rc (which preprocesses with clang)
-# for the resource script, the libraries the layer links, Mesa's software
-# renderer, and Liberation Sans, the dialog's Arial.
+# Building and running: the compilers, llvm-rc for the resource script, the
+# libraries the layer links, Mesa's software renderer, and Liberation Sans, the
+# dialog's Arial.
 run_packages=(
-  build-essential cmake ninja-build pkg-config clang llvm
+  build-essential cmake ninja-build pkg-config llvm
   libpng-dev libx11-dev libxrandr-dev libxft-dev libfontconfig-dev libxss-dev libxext-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libdbus-1-dev
   fonts-liberation
   xvfb xdotool
 )
-# The tests, benchmarks and fuzzer on top: libclang-rt-dev is libFuzzer's
-# runtime for the release's own clang.
+# The tests, benchmarks and fuzzer on top: the fuzzer is built with clang, and
+# libclang-rt-dev is libFuzzer's runtime for the release's own clang.
 test_packages=(
-  libclang-rt-dev clang-format
+  clang libclang-rt-dev clang-format
   libxfixes-dev libxres-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openbox xserver-xorg-core xserver-xorg-video-dummy
