@@ -154,10 +154,10 @@ void releaseCurrentOnDestroy(HWND window) {
 
 } // namespace
 
-void startCurrentContextWatch() {
+WindowListener currentContextListener() {
     WindowListener listener;
     listener.destroyed = releaseCurrentOnDestroy;
-    addWindowListener(listener);
+    return listener;
 }
 
 extern "C" HGLRC WINAPI wglGetCurrentContext(void) {

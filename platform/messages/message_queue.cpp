@@ -24,7 +24,6 @@ struct MessageQueue {
     int quitCode = 0;
     std::vector<QueueTimer> timers;
     std::vector<QueueFileWatch> fileWatches;
-    bool hearsOfDestroyedWindows = false;
 };
 
 MessageQueue queue;
@@ -52,14 +51,7 @@ void purgeMessagesFor(HWND window) {
                       queue.input.end());
 }
 
-// The queue holds window handles, so it drops a window's messages as the window goes.
 void push(std::deque<MSG>& messages, const MSG& msg) {
-    if (!queue.hearsOfDestroyedWindows) {
-        queue.hearsOfDestroyedWindows = true;
-        WindowListener listener;
-        listener.destroyed = purgeMessagesFor;
-        addWindowListener(listener);
-    }
     messages.push_back(msg);
 }
 
@@ -176,6 +168,12 @@ bool peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
 }
 
 } // namespace
+
+WindowListener messageQueueListener() {
+    WindowListener listener;
+    listener.destroyed = purgeMessagesFor;
+    return listener;
+}
 
 void addQueueTimer(QueueTimer timer) {
     queue.timers.push_back(timer);

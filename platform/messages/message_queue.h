@@ -1,6 +1,8 @@
 // The thread's message queue, inside the layer.
 #pragma once
 
+#include "window/window_lifecycle.h"
+
 #include <windows.h>
 
 namespace layer {
@@ -21,5 +23,9 @@ struct QueueFileWatch {
     void (*run)();
 };
 void addQueueFileWatch(QueueFileWatch watch);
+
+// The queue holds window handles, so it drops a window's messages as the
+// window goes; the layer's start-up subscribes it.
+WindowListener messageQueueListener();
 
 } // namespace layer

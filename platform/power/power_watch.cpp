@@ -92,7 +92,6 @@ struct PowerWatch {
     IdlePeriod idlePeriod;
     long nextCheckMs = 0;
     int busy = 0; // while a window answers, the queue's timer must not ask again
-    bool timerAdded = false;
     bool exitHookAdded = false;
 };
 
@@ -210,10 +209,6 @@ void restoreDesktop() {
 }
 
 void startWatching() {
-    if (!watch.timerAdded) {
-        addQueueTimer({millisecondsUntilCheck, runCheck});
-        watch.timerAdded = true;
-    }
     if (!watch.exitHookAdded) {
         addExitHook(restoreDesktop);
         watch.exitHookAdded = true;
@@ -265,13 +260,17 @@ void topLevelWindowGone(HWND window) {
 
 } // namespace
 
-void startPowerWatch() {
+WindowListener powerWatchListener() {
     WindowListener listener;
     listener.topLevelShown = topLevelWindowShown;
     listener.topLevelGone = topLevelWindowGone;
     listener.screenSaveByDefault = screenSaverRequestedByDefaultHandling;
     listener.monitorPowerByDefault = setMonitorPower;
-    addWindowListener(listener);
+    return listener;
+}
+
+QueueTimer powerWatchTimer() {
+    return {millisecondsUntilCheck, runCheck};
 }
 
 } // namespace layer

@@ -8,6 +8,7 @@
 #include "message_box/message_box.h"
 #include "messages/message_queue.h"
 #include "power/power_watch.h"
+#include "window/window_lifecycle.h"
 
 namespace layer {
 
@@ -22,11 +23,14 @@ void startLayer() {
     registerButtonClass();
     registerDialogClass();
     registerMessageBoxClass();
+    // A window's destruction takes its messages out of the queue.
+    addWindowListener(messageQueueListener());
     // Top-level windows shown and gone, and the screen-saver and monitor-power
-    // commands left to the default handling.
-    startPowerWatch();
+    // commands left to the default handling; the idle checks while one is shown.
+    addWindowListener(powerWatchListener());
+    addQueueTimer(powerWatchTimer());
     // A window's destruction ends the current context it carried.
-    startCurrentContextWatch();
+    addWindowListener(currentContextListener());
     // The display-mode guard's stream closing while the mode is changed.
     addQueueFileWatch({guardStream, replaceEndedGuard});
 }
