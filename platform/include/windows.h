@@ -9,6 +9,26 @@
  *
  * Constants stay visible to the resource compiler (RC_INVOKED); declarations
  * are hidden from it, as resource scripts expect.
+ *
+ * Where each section is implemented, under platform/:
+ *   window messages, styles, ShowWindow, GetSystemMetrics,
+ *     window classes and windows          window/ (styles: window_style,
+ *                                         messages from X: event_translation)
+ *   virtual-key codes                     window/virtual_keys
+ *   WM_SYSCOMMAND, WM_POWERBROADCAST      window/def_window_proc, power/
+ *   message queue                         messages/
+ *   dialog template styles, dialogs       dialog/
+ *   button styles and controls            controls/
+ *   MessageBoxA                           message_box/
+ *   stock objects, DeleteObject           window/gdi_object
+ *   CreateFontA                           font/
+ *   bitmaps, LoadImageA, GetDIBits        bitmap/ (DIB headers: dib/)
+ *   resource types, icons, cursors        resources/, window/window_icon, window/cursor
+ *   pixel formats, SwapBuffers, WGL       gl/
+ *   display modes                         display_mode/
+ *   process, module                       process/
+ *   clock                                 clock/
+ *   entry point                           start/
  */
 #ifndef INTRO_PLATFORM_WINDOWS_H
 #define INTRO_PLATFORM_WINDOWS_H
