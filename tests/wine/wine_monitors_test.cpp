@@ -65,8 +65,9 @@ TEST_P(WineIntroMonitors, DialogOnThePrimaryFullscreenSwitchesOnlyItsModeAndAllC
     const WineLayout& layout = GetParam();
     const std::string arranged = layoutNow();
     program = startIntroUnderWine(server.display, directory, directory + "/wine.log");
-    std::optional<Window> found = findWindow(x, SETUP_DIALOG_CAPTION, 60s);
-    ASSERT_TRUE(found) << "no dialog within 60 s; " << describeWineScenario(program, x);
+    std::string instead;
+    std::optional<Window> found = waitForWindowOf(program, x, SETUP_DIALOG_CAPTION, 60s, &instead);
+    ASSERT_TRUE(found) << instead;
     const DialogOnScreen dialog = dialogOnScreen(x, *found);
     ASSERT_TRUE(waitUntil([&] { return dialogPainted(x, dialog); }, 20s))
         << "dialog at " << dialog.rect.x << "," << dialog.rect.y << " " << dialog.rect.width << "x"
@@ -77,9 +78,9 @@ TEST_P(WineIntroMonitors, DialogOnThePrimaryFullscreenSwitchesOnlyItsModeAndAllC
     EXPECT_NEAR(dialog.rect.y + dialog.rect.height / 2, primary.y + primary.height / 2, 1);
 
     clickControl(server.display, dialog, runButton); // "800x600x32" as preselected
-    std::optional<Window> presentation = findWindow(x, PRESENTATION_CAPTION, 60s);
-    ASSERT_TRUE(presentation) << "no presentation within 60 s; "
-                              << describeWineScenario(program, x);
+    std::optional<Window> presentation =
+        waitForWindowOf(program, x, PRESENTATION_CAPTION, 60s, &instead);
+    ASSERT_TRUE(presentation) << instead;
     EXPECT_TRUE(waitUntil([&] { return layoutNow() == layout.during; }, 20s)) << layoutNow();
     const ScreenRect rect = windowRectOnScreen(x, *presentation);
     EXPECT_EQ(rect.x, primary.x);

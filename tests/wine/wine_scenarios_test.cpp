@@ -54,10 +54,10 @@ class WineIntro : public ::testing::Test {
 
     // Wine's first start in a prefix takes a few seconds; later ones well under one.
     std::optional<DialogOnScreen> waitForDialog() {
-        std::optional<Window> found = findWindow(x, dialogTitle, 60s);
+        std::string instead;
+        std::optional<Window> found = waitForWindowOf(program, x, dialogTitle, 60s, &instead);
         if (!found) {
-            ADD_FAILURE() << "no dialog \"" << dialogTitle << "\" within 60 s; "
-                          << describeWineScenario(program, x);
+            ADD_FAILURE() << instead;
             return std::nullopt;
         }
         const DialogOnScreen dialog = dialogOnScreen(x, *found);
@@ -201,9 +201,10 @@ TEST_F(WineIntro, WindowedRunShowsTheSlidesThroughAGrowingRoseUntilEscape) {
     click(*dialog, windowedRadio);
     click(*dialog, runButton);
 
-    std::optional<Window> presentation = findWindow(x, presentationTitle, 60s);
-    ASSERT_TRUE(presentation) << "no window \"" << presentationTitle << "\"; "
-                              << describeWineScenario(program, x);
+    std::string instead;
+    std::optional<Window> presentation =
+        waitForWindowOf(program, x, presentationTitle, 60s, &instead);
+    ASSERT_TRUE(presentation) << instead;
     EXPECT_FALSE(windowExists(x, dialogTitle));
     std::optional<ScreenRect> client = presentationClient(x, *presentation, 20s);
     ASSERT_TRUE(client) << "no 800 x 600 client area";
@@ -239,14 +240,15 @@ TEST_F(WineIntro, MissingThirdPictureIsReportedAndThePresentationGoesOn) {
     click(*dialog, windowedRadio);
     click(*dialog, runButton);
 
-    std::optional<Window> box = findWindow(x, errorTitle, 60s);
-    ASSERT_TRUE(box) << "no message box \"" << errorTitle << "\"; "
-                     << describeWineScenario(program, x);
+    std::string instead;
+    std::optional<Window> box = waitForWindowOf(program, x, errorTitle, 60s, &instead);
+    ASSERT_TRUE(box) << instead;
     pressKey(server.display, *box, "Return");
     EXPECT_TRUE(waitUntil([&] { return !windowExists(x, errorTitle); }, 20s));
 
-    std::optional<Window> presentation = findWindow(x, presentationTitle, 30s);
-    ASSERT_TRUE(presentation) << describeWineScenario(program, x);
+    std::optional<Window> presentation =
+        waitForWindowOf(program, x, presentationTitle, 30s, &instead);
+    ASSERT_TRUE(presentation) << instead;
     std::optional<ScreenRect> client = presentationClient(x, *presentation, 20s);
     ASSERT_TRUE(client);
     // Slides 0 and 1 loaded; from slide 2 on there are no textures: white.
@@ -283,8 +285,10 @@ TEST_F(WineIntro, FullscreenOnALargerDisplayKeepsItsModeAndCoversTheTopLeft) {
     ASSERT_TRUE(dialog);
     click(*dialog, runButton); // "800x600x32" as preselected
 
-    std::optional<Window> presentation = findWindow(x, presentationTitle, 60s);
-    ASSERT_TRUE(presentation) << describeWineScenario(program, x);
+    std::string instead;
+    std::optional<Window> presentation =
+        waitForWindowOf(program, x, presentationTitle, 60s, &instead);
+    ASSERT_TRUE(presentation) << instead;
     const ScreenRect rect = windowRectOnScreen(x, *presentation);
     EXPECT_EQ(rect.x, 0);
     EXPECT_EQ(rect.y, 0);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <sys/wait.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -131,6 +132,32 @@ std::string describeWineScenario(const testing_support::ChildProcess& program, D
         seen += " none";
     seen += "; windows: " + (x ? testing_support::describeNamedWindows(x) : "no connection");
     return seen;
+}
+
+std::optional<Window> waitForWindowOf(ChildProcess& program, Display* x, const std::string& caption,
+                                      std::chrono::milliseconds timeout, std::string* instead) {
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<int> ended;
+    while (std::chrono::steady_clock::now() - start < timeout) {
+        if (std::optional<Window> found = testing_support::findWindow(x, caption, 0ms))
+            return found;
+        int status = 0;
+        if (program.pid > 0 && waitpid(program.pid, &status, WNOHANG) == program.pid) {
+            ended = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            program.pid = -1;
+            break;
+        }
+        usleep(50 * 1000);
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    char when[32];
+    std::snprintf(when, sizeof when, "%.1f s", static_cast<double>(waited.count()) / 1000.0);
+    *instead = ended ? "the program ended with code " + std::to_string(*ended) + " after " + when +
+                           ", before a window \"" + caption + "\" appeared; "
+                     : "no window \"" + caption + "\" within " + when + "; ";
+    *instead += describeWineScenario(program, x);
+    return std::nullopt;
 }
 
 std::string makeTemporaryDirectory(const char* purpose) {

@@ -6,7 +6,10 @@
 #include "child_process.h"
 #include "x_server.h"
 
+#include <X11/Xlib.h>
+
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace windows_testing {
@@ -40,6 +43,13 @@ void endWineScenario(testing_support::ChildProcess& program, Display* x,
 // runs, the processes of the Wine installation alive now, and the named windows
 // on the display (Wine's own output is shown when the scenario ends).
 std::string describeWineScenario(const testing_support::ChildProcess& program, Display* x);
+
+// Waits for a window named `caption` while the program runs. When none comes,
+// `instead` says what was seen: that the time ran out, or that the program
+// ended first (with its code and when), then describeWineScenario's account.
+std::optional<Window> waitForWindowOf(testing_support::ChildProcess& program, Display* x,
+                                      const std::string& caption, std::chrono::milliseconds timeout,
+                                      std::string* instead);
 
 // A fresh directory under /tmp, and its removal.
 std::string makeTemporaryDirectory(const char* purpose);
