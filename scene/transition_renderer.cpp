@@ -11,6 +11,20 @@
 
 SceneState sceneState = {{0, 0, 0, 0, 0}, 0, 0, 0.0f, 0.0f, 0.0f, 0, 0};
 
+namespace {
+
+void showPictureFailureBox(const char*) {
+    MessageBoxA(nullptr, "Can't load texture image", "OpenGL init. error !", MB_ICONEXCLAMATION);
+}
+
+PictureFailureReport pictureFailureReport = showPictureFailureBox;
+
+} // namespace
+
+void setPictureFailureReport(PictureFailureReport report) {
+    pictureFailureReport = report;
+}
+
 void setFlatProjection() {
     glViewport(0, 0, displayConfig.width, displayConfig.height);
     glMatrixMode(GL_PROJECTION);
@@ -53,8 +67,7 @@ void initScene(HDC deviceContext) {
     glEnable(GL_TEXTURE_2D);
     for (int slide = 0; slide < slideCount; ++slide) {
         if (!loadSlideTexture(deviceContext, slideImageFiles[slide], slide)) {
-            MessageBoxA(nullptr, "Can't load texture image", "OpenGL init. error !",
-                        MB_ICONEXCLAMATION);
+            pictureFailureReport(slideImageFiles[slide]);
             break;
         }
     }

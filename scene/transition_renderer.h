@@ -9,6 +9,11 @@ void advanceScene(float dt);
 void drawSceneFrame();
 void releaseScene();
 
+// Who hears of the first picture that could not be loaded (the later ones are
+// not tried). Until another is set, a message box tells the user.
+typedef void (*PictureFailureReport)(const char* fileName);
+void setPictureFailureReport(PictureFailureReport report);
+
 void setFlatProjection();
 void setPerspectiveProjection();
 void drawScreenQuad();

@@ -14,5 +14,5 @@ if [ $# -gt 0 ]; then
   exit 0
 fi
 # By folder rather than from git, so that an exported tree (no .git) is checked too.
-find shell scene setup resources platform tests tools bench fuzz -path tests/data -prune -o \
+find shell scene setup resources platform recorder tests tools bench fuzz -path tests/data -prune -o \
   -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror

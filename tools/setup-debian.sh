@@ -31,12 +31,14 @@ done
 # have, so the lists outlive the next compiler.
 
 # Building and running: the compilers, llvm-rc for the resource script, the
-# libraries the layer links, Mesa's software renderer, and Liberation Sans, the
-# dialog's Arial.
+# libraries the layer links, Mesa's software renderer, Liberation Sans, the
+# dialog's Arial, and for the recorder Mesa's EGL and FFmpeg's libraries.
 run_packages=(
   build-essential cmake ninja-build pkg-config llvm
   libpng-dev libx11-dev libxrandr-dev libxft-dev libfontconfig-dev libxss-dev libxext-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libdbus-1-dev
+  libegl-dev libegl-mesa0 libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
+  libavutil-dev
   fonts-liberation
   xvfb xdotool
 )

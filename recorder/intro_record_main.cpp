@@ -1,0 +1,45 @@
+// intro-record: the intro rendered frame by frame into a video, an animated
+// picture or numbered PNG files, with no display.
+#include "recorder/record_options.h"
+#include "recorder/recording.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+constexpr int usageExit = 2;
+
+int usageError(const std::string& line) {
+    fprintf(stderr, "intro-record: %s\n", line.c_str());
+    return usageExit;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RecordOptions options;
+    std::string error;
+    switch (parseRecordOptions(argc, argv, &options, &error)) {
+    case ParseOutcome::Help:
+        fputs(recordUsage(), stdout);
+        return 0;
+    case ParseOutcome::Error:
+        return usageError(error);
+    case ParseOutcome::Record:
+        break;
+    }
+    struct stat info;
+    if (!options.pictures.empty() &&
+        (stat(options.pictures.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+        return usageError("no folder '" + options.pictures + "' for the pictures");
+    // The time, as the program seeds its generator.
+    const uint32_t seed = options.seedGiven ? options.seed : GetTickCount();
+    printf("seed %u\n", seed);
+    fflush(stdout);
+    return runRecording(options, seed);
+}

@@ -1,0 +1,148 @@
+#include "recorder/record_options.h"
+
+#include "recorder/scene_clock.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const char usage[] =
+    "Usage: intro-record [OPTION]... OUTPUT\n"
+    "       intro-record [OPTION]... --frames DIR\n"
+    "Renders the intro frame by frame, with no display, into OUTPUT: a video or an\n"
+    "animated picture chosen by its extension, .mp4 (H.264), .webm (VP9), .mkv\n"
+    "(FFV1, lossless), .webp or .gif; or numbered PNG files in DIR.\n"
+    "\n"
+    "  --seconds S    length of the recording (default 50, one whole cycle)\n"
+    "  --from S       start S seconds into the intro, as if it had run until then\n"
+    "  --seed N       the seed of the roses' random petals (default: the time);\n"
+    "                 the seed used is printed, so a recording can be made again\n"
+    "  --fps N        frames per second, a divisor of 60 (default 60; .gif: 20,\n"
+    "                 and one of 20, 10, 5, 4, 2, 1)\n"
+    "  --pictures DIR the folder of the five pictures (default: the current one)\n"
+    "  --frames DIR   numbered PNG files frame-000000.png, ... in DIR instead\n"
+    "  --jobs N       rendering processes (default: one per core)\n"
+    "  --help         this text\n"
+    "\n"
+    "Frame n is the picture the intro draws n / fps seconds after --from.\n";
+
+// The longest recording and the latest start: a day, far past any use, and
+// frame numbers that stay exact.
+constexpr double longestSeconds = 24 * 3600.0;
+
+bool parseSeconds(const char* text, double* value) {
+    errno = 0;
+    char* end = nullptr;
+    *value = strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && isfinite(*value);
+}
+
+bool parseWhole(const char* text, long long low, long long high, long long* value) {
+    errno = 0;
+    char* end = nullptr;
+    *value = strtoll(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && *value >= low && *value <= high;
+}
+
+ParseOutcome bad(std::string* error, const std::string& line) {
+    *error = line;
+    return ParseOutcome::Error;
+}
+
+} // namespace
+
+const char* recordUsage() {
+    return usage;
+}
+
+ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, std::string* error) {
+    RecordOptions o;
+    bool outputGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+            return ParseOutcome::Help;
+        if (arg.size() > 1 && arg[0] == '-') {
+            if (arg != "--seconds" && arg != "--from" && arg != "--seed" && arg != "--fps" &&
+                arg != "--pictures" && arg != "--frames" && arg != "--jobs")
+                return bad(error, "unknown option " + arg + " (see --help)");
+            if (i + 1 >= argc)
+                return bad(error, arg + " needs a value");
+            const char* value = argv[++i];
+            long long whole = 0;
+            if (arg == "--seconds") {
+                if (!parseSeconds(value, &o.seconds) || o.seconds <= 0 ||
+                    o.seconds > longestSeconds)
+                    return bad(error, "--seconds takes a number of seconds above 0 and up to " +
+                                          std::to_string(static_cast<int>(longestSeconds)) +
+                                          ", not '" + value + "'");
+            } else if (arg == "--from") {
+                if (!parseSeconds(value, &o.from) || o.from < 0 || o.from > longestSeconds)
+                    return bad(error, "--from takes a number of seconds from 0 to " +
+                                          std::to_string(static_cast<int>(longestSeconds)) +
+                                          ", not '" + value + "'");
+            } else if (arg == "--seed") {
+                if (!parseWhole(value, 0, 0xffffffffLL, &whole))
+                    return bad(error, std::string("--seed takes a whole number from 0 to "
+                                                  "4294967295, not '") +
+                                          value + "'");
+                o.seedGiven = true;
+                o.seed = static_cast<uint32_t>(whole);
+            } else if (arg == "--fps") {
+                if (!parseWhole(value, 1, timelineFrameRate, &whole) ||
+                    timelineFrameRate % whole != 0)
+                    return bad(error, std::string("--fps takes a divisor of 60 (60, 30, 20, 15, "
+                                                  "12, 10, 6, 5, 4, 3, 2, 1), not '") +
+                                          value + "'");
+                o.fps = static_cast<int>(whole);
+            } else if (arg == "--jobs") {
+                if (!parseWhole(value, 1, 1024, &whole))
+                    return bad(error,
+                               std::string("--jobs takes a whole number from 1 to 1024, not '") +
+                                   value + "'");
+                o.jobs = static_cast<int>(whole);
+            } else if (arg == "--pictures") {
+                o.pictures = value;
+            } else if (arg == "--frames") {
+                if (outputGiven)
+                    return bad(error, "give either an output file or --frames DIR, not both");
+                o.output = value;
+                o.numberedFrames = true;
+                outputGiven = true;
+            }
+            continue;
+        }
+        if (outputGiven)
+            return bad(error, o.numberedFrames
+                                  ? "give either an output file or --frames DIR, not both"
+                                  : "one output only, not also '" + arg + "'");
+        o.output = arg;
+        outputGiven = true;
+    }
+    if (!outputGiven || o.output.empty())
+        return bad(error, "no output given (see --help)");
+    if (o.numberedFrames) {
+        o.format = &numberedFramesFormat();
+    } else {
+        o.format = outputFormatForPath(o.output);
+        if (!o.format)
+            return bad(error, "unknown kind of output '" + o.output +
+                                  "': the known extensions are " + knownOutputExtensions());
+    }
+    if (o.fps == 0)
+        o.fps = o.format->defaultFps;
+    if (o.format->timeUnits && o.format->timeUnits % o.fps != 0)
+        return bad(error, std::string(o.format->extension) + " stores frame times in 1/" +
+                              std::to_string(o.format->timeUnits) +
+                              " s, so --fps must be one of 20, 10, 5, 4, 2, 1, not " +
+                              std::to_string(o.fps));
+    o.firstFrame = llround(o.from * timelineFrameRate);
+    o.frameCount = llround(o.seconds * o.fps);
+    if (o.frameCount < 1)
+        return bad(error, "--seconds " + std::to_string(o.seconds) + " is less than one frame");
+    *options = o;
+    return ParseOutcome::Record;
+}

@@ -1,0 +1,215 @@
+#include "recorder/recording.h"
+
+#include "recorder/progress_line.h"
+#include "recorder/render_worker.h"
+#include "recorder/scene_clock.h"
+#include "recorder/video_encoder.h"
+#include "shell/display_config.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t stopSignal = 0;
+
+void noteStop(int signal) {
+    stopSignal = signal;
+}
+
+struct Worker {
+    pid_t pid;
+    int frames; // read end of its pipe
+};
+
+std::vector<Worker> workers;
+
+int availableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    const int cores = CPU_COUNT(&set);
+    return cores > 0 ? cores : 1;
+}
+
+// Without SA_RESTART, so a read waiting for a frame returns at once.
+void catchStopSignals() {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = noteStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+[[noreturn]] void becomeWorker(const RenderPlan& plan, int frameOut, pid_t recorder, int jobs) {
+    // Ctrl+C reaches the whole job; the recorder alone decides what it means.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGPIPE, SIG_IGN);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != recorder)
+        _exit(0);
+    for (const Worker& other : workers)
+        close(other.frames);
+    // Mesa's rasteriser threads share out the cores the other processes leave.
+    const std::string threads = std::to_string(std::max(1, availableCores() / jobs));
+    setenv("LP_NUM_THREADS", threads.c_str(), 0);
+    _exit(runRenderWorker(plan, frameOut));
+}
+
+bool startWorkers(const RecordOptions& options, uint32_t seed, int jobs, std::string* error) {
+    const int64_t step = timelineFrameRate / options.fps;
+    const pid_t recorder = getpid();
+    for (int w = 0; w < jobs; ++w) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            *error = std::string("cannot start rendering: ") + strerror(errno);
+            return false;
+        }
+        // A frame in few pieces rather than in 64 KiB ones, each a wakeup of both sides.
+        fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
+        RenderPlan plan;
+        plan.pictures = options.pictures;
+        plan.seed = seed;
+        plan.firstFrame = options.firstFrame + w * step;
+        plan.frameStride = step * jobs;
+        plan.frameCount = (options.frameCount - w + jobs - 1) / jobs;
+        plan.width = displayConfig.width;
+        plan.height = displayConfig.height;
+        plan.reportsPictures = w == 0;
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(ends[0]);
+            close(ends[1]);
+            *error = std::string("cannot start rendering: ") + strerror(errno);
+            return false;
+        }
+        if (pid == 0) {
+            close(ends[0]);
+            becomeWorker(plan, ends[1], recorder, jobs);
+        }
+        close(ends[1]);
+        workers.push_back({pid, ends[0]});
+    }
+    return true;
+}
+
+// False at the end of the worker's frames, or when a stop signal came first.
+bool readFrame(int fd, uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && errno == EINTR && !stopSignal)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// Ends and reaps every worker; the wait status of the one asked about.
+int stopWorkers(size_t asked) {
+    int askedStatus = 0;
+    for (size_t w = 0; w < workers.size(); ++w) {
+        close(workers[w].frames);
+        kill(workers[w].pid, SIGTERM);
+    }
+    for (size_t w = 0; w < workers.size(); ++w) {
+        int status = 0;
+        while (waitpid(workers[w].pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (w == asked)
+            askedStatus = status;
+    }
+    workers.clear();
+    return askedStatus;
+}
+
+int fail(const std::string& line) {
+    fprintf(stderr, "intro-record: %s\n", line.c_str());
+    return recordingFailedExit;
+}
+
+} // namespace
+
+int runRecording(const RecordOptions& options, uint32_t seed) {
+    std::string error;
+    VideoOutputRequest request = {options.output, options.format, displayConfig.width,
+                                  displayConfig.height, options.fps};
+    if (!openVideoOutput(request, &error)) {
+        closeVideoOutput();
+        return fail(error);
+    }
+    catchStopSignals();
+    const int jobs = static_cast<int>(
+        std::min<int64_t>(options.jobs > 0 ? options.jobs : availableCores(), options.frameCount));
+    // Before the encoder's threads exist: a fork copies only the calling thread.
+    if (!startWorkers(options, seed, jobs, &error)) {
+        stopWorkers(0);
+        closeVideoOutput();
+        return fail(error);
+    }
+    if (!startVideoEncoding(&error)) {
+        stopWorkers(0);
+        closeVideoOutput();
+        return fail(error);
+    }
+
+    std::vector<uint8_t> pixels(static_cast<size_t>(displayConfig.width) * displayConfig.height *
+                                4);
+    startProgressLine(options.frameCount);
+    int64_t done = 0;
+    bool workerEnded = false;
+    bool written = true;
+    while (done < options.frameCount && !stopSignal) {
+        if (!readFrame(workers[static_cast<size_t>(done % jobs)].frames, pixels.data(),
+                       pixels.size())) {
+            workerEnded = !stopSignal;
+            break;
+        }
+        written = writeVideoFrame(pixels.data(), &error);
+        if (!written)
+            break;
+        ++done;
+        showProgress(done);
+    }
+    endProgressLine();
+    const size_t lastAsked = static_cast<size_t>(done % jobs);
+    if (written)
+        written = finishVideoOutput(&error);
+    closeVideoOutput();
+    const int workerStatus = stopWorkers(lastAsked);
+
+    if (!written)
+        return fail(error);
+    if (workerEnded) {
+        // A worker that failed has said why.
+        if (WIFEXITED(workerStatus) && WEXITSTATUS(workerStatus) == renderFailedExit)
+            return recordingFailedExit;
+        return fail("rendering stopped at frame " + std::to_string(done) +
+                    (WIFSIGNALED(workerStatus)
+                         ? std::string(": ") + strsignal(WTERMSIG(workerStatus))
+                         : std::string()));
+    }
+    if (stopSignal) {
+        fprintf(stderr, "intro-record: stopped after %lld of %lld frames; '%s' ends there\n",
+                static_cast<long long>(done), static_cast<long long>(options.frameCount),
+                options.output.c_str());
+        return 128 + stopSignal;
+    }
+    return 0;
+}

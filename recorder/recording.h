@@ -1,0 +1,13 @@
+// A whole recording: the output opened, the frames rendered by processes side
+// by side and encoded in their order, Ctrl+C ending it after a whole frame.
+#pragma once
+
+#include "recorder/record_options.h"
+
+#include <stdint.h>
+
+constexpr int recordingFailedExit = 1;
+
+// The process's exit code: 0, recordingFailedExit after one line on stderr,
+// or 128 + the signal that stopped it (the file then ends at the last whole frame).
+int runRecording(const RecordOptions& options, uint32_t seed);

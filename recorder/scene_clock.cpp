@@ -1,0 +1,49 @@
+#include "recorder/scene_clock.h"
+
+#include "scene/scene_state.h"
+#include "scene/transition_renderer.h"
+
+namespace {
+
+constexpr int framesPerSlide = static_cast<int>(slideDuration) * timelineFrameRate;
+
+int64_t sceneSlide = 0; // the slide the scene shows, counted like SlideMoment's
+
+// Two steps, so the slide time is exactly `seconds` whatever it was: from any
+// t, t + (-t) is 0, and 0 + seconds is seconds.
+void setSlideTime(float seconds) {
+    advanceScene(-sceneState.slideTime);
+    advanceScene(seconds);
+}
+
+void drawAndFollowSlideChange() {
+    const int32_t slideBefore = sceneState.currentSlide;
+    drawSceneFrame();
+    if (sceneState.currentSlide != slideBefore)
+        ++sceneSlide;
+}
+
+} // namespace
+
+SlideMoment slideMomentOfFrame(int64_t frame) {
+    if (frame <= 0)
+        return {0, 0.0f};
+    const int64_t slide = (frame - 1) / framesPerSlide;
+    const int64_t frameInSlide = frame - slide * framesPerSlide;
+    // Rounded once, from the exact quotient.
+    return {slide, static_cast<float>(frameInSlide) / static_cast<float>(timelineFrameRate)};
+}
+
+void startSceneClock() {
+    sceneSlide = 0;
+}
+
+void drawSceneAtFrame(int64_t frame) {
+    const SlideMoment moment = slideMomentOfFrame(frame);
+    while (sceneSlide < moment.slide) {
+        setSlideTime(slideDuration);
+        drawAndFollowSlideChange();
+    }
+    setSlideTime(moment.slideTime);
+    drawAndFollowSlideChange();
+}

@@ -1,0 +1,300 @@
+#include "recorder/video_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct VideoOutput {
+    VideoOutputRequest request{};
+    AVFormatContext* container = nullptr;
+    AVStream* stream = nullptr;
+    AVCodecContext* encoder = nullptr;
+    SwsContext* converter = nullptr;
+    AVFrame* frame = nullptr;    // converted, handed to the encoder or the palette filter
+    AVFrame* paletted = nullptr; // from the palette filter
+    AVPacket* packet = nullptr;
+    AVFilterGraph* palette = nullptr;
+    AVFilterContext* paletteIn = nullptr;
+    AVFilterContext* paletteOut = nullptr;
+    int64_t nextPts = 0;
+};
+
+VideoOutput output;
+
+std::string avError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+bool fail(std::string* error, const std::string& what) {
+    *error = what;
+    return false;
+}
+
+// The pixels the encoder is given: the formats players take for the lossy
+// videos, the framebuffer's own RGB for the lossless and picture ones. The
+// framebuffer's alpha is left out: on screen the window is opaque.
+AVPixelFormat encoderPixelFormat(const OutputFormat& format) {
+    const std::string encoder = format.encoder;
+    if (encoder == "ffv1")
+        return AV_PIX_FMT_0RGB32;
+    if (encoder == "png" || encoder == "gif")
+        return AV_PIX_FMT_RGB24;
+    return AV_PIX_FMT_YUV420P;
+}
+
+void setEncoderOptions(AVDictionary** options) {
+    const std::string encoder = output.request.format->encoder;
+    if (encoder == "libx264") {
+        av_dict_set(options, "preset", "fast", 0);
+        av_dict_set(options, "crf", "18", 0);
+    } else if (encoder == "libvpx-vp9") {
+        av_dict_set(options, "crf", "30", 0);
+        av_dict_set(options, "b", "0", 0);
+        av_dict_set(options, "deadline", "good", 0);
+        av_dict_set(options, "cpu-used", "5", 0);
+        av_dict_set(options, "row-mt", "1", 0);
+    } else if (encoder == "ffv1") {
+        av_dict_set(options, "level", "3", 0);
+        av_dict_set(options, "slices", "16", 0);
+        av_dict_set(options, "slicecrc", "1", 0);
+    } else if (encoder == "libwebp_anim") {
+        av_dict_set(options, "quality", "80", 0);
+    }
+    av_dict_set(options, "threads", "auto", 0);
+}
+
+// A palette made for each frame from its own colours, as GIF keeps one per frame.
+bool openPaletteFilter(std::string* error) {
+    output.palette = avfilter_graph_alloc();
+    if (!output.palette)
+        return fail(error, "out of memory for the GIF palette");
+    const VideoOutputRequest& r = output.request;
+    const std::string source = "video_size=" + std::to_string(r.width) + "x" +
+                               std::to_string(r.height) +
+                               ":pix_fmt=" + std::to_string(static_cast<int>(AV_PIX_FMT_RGB24)) +
+                               ":time_base=1/" + std::to_string(r.fps) + ":pixel_aspect=1/1";
+    int result = avfilter_graph_create_filter(&output.paletteIn, avfilter_get_by_name("buffer"),
+                                              "in", source.c_str(), nullptr, output.palette);
+    if (result >= 0)
+        result =
+            avfilter_graph_create_filter(&output.paletteOut, avfilter_get_by_name("buffersink"),
+                                         "out", nullptr, nullptr, output.palette);
+    if (result < 0)
+        return fail(error, "no GIF palette filter: " + avError(result));
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    if (!inputs || !outputs) {
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        return fail(error, "out of memory for the GIF palette");
+    }
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = output.paletteIn;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = output.paletteOut;
+    result = avfilter_graph_parse_ptr(output.palette,
+                                      "split[a][b];[a]palettegen=stats_mode=single[p];"
+                                      "[b][p]paletteuse=new=1",
+                                      &inputs, &outputs, nullptr);
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    if (result >= 0)
+        result = avfilter_graph_config(output.palette, nullptr);
+    if (result < 0)
+        return fail(error, "no GIF palette filter: " + avError(result));
+    output.paletted = av_frame_alloc();
+    return output.paletted ? true : fail(error, "out of memory for the GIF palette");
+}
+
+bool writePackets(std::string* error) {
+    while (true) {
+        int result = avcodec_receive_packet(output.encoder, output.packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return true;
+        if (result < 0)
+            return fail(error, "encoding failed: " + avError(result));
+        av_packet_rescale_ts(output.packet, output.encoder->time_base, output.stream->time_base);
+        output.packet->stream_index = output.stream->index;
+        result = av_interleaved_write_frame(output.container, output.packet);
+        if (result < 0)
+            return fail(error, "cannot write '" + output.request.path + "': " + avError(result));
+    }
+}
+
+bool encode(AVFrame* frame, std::string* error) {
+    const int result = avcodec_send_frame(output.encoder, frame);
+    if (result < 0)
+        return fail(error, "encoding failed: " + avError(result));
+    return writePackets(error);
+}
+
+// Through the palette filter first for GIF; a null frame ends the stream.
+bool encodeConverted(AVFrame* frame, std::string* error) {
+    if (!output.palette)
+        return encode(frame, error);
+    int result = av_buffersrc_add_frame_flags(output.paletteIn, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
+    if (result < 0)
+        return fail(error, "GIF palette failed: " + avError(result));
+    while ((result = av_buffersink_get_frame(output.paletteOut, output.paletted)) >= 0) {
+        const bool written = encode(output.paletted, error);
+        av_frame_unref(output.paletted);
+        if (!written)
+            return false;
+    }
+    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
+        return fail(error, "GIF palette failed: " + avError(result));
+    return frame ? true : encode(nullptr, error);
+}
+
+std::string escapedForPattern(const std::string& text) {
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '%' ? std::string("%%") : std::string(1, c);
+    return escaped;
+}
+
+} // namespace
+
+bool openVideoOutput(const VideoOutputRequest& request, std::string* error) {
+    av_log_set_level(AV_LOG_QUIET); // failures are told in the recorder's own words
+    output.request = request;
+    const OutputFormat& format = *request.format;
+    std::string target = request.path;
+    if (format.extension[0] == '\0') {
+        if (mkdir(request.path.c_str(), 0777) != 0 && errno != EEXIST)
+            return fail(error, "cannot make the folder '" + request.path + "': " + strerror(errno));
+        struct stat info;
+        if (stat(request.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return fail(error, "'" + request.path + "' is not a folder");
+        if (access(request.path.c_str(), W_OK | X_OK) != 0)
+            return fail(error, "cannot write into '" + request.path + "': " + strerror(errno));
+        target = escapedForPattern(request.path) + "/frame-%06d.png";
+    }
+    int result =
+        avformat_alloc_output_context2(&output.container, nullptr, format.muxer, target.c_str());
+    if (result < 0 || !output.container)
+        return fail(error, std::string("FFmpeg has no ") + format.muxer + " writer");
+    if (!(output.container->oformat->flags & AVFMT_NOFILE)) {
+        result = avio_open(&output.container->pb, target.c_str(), AVIO_FLAG_WRITE);
+        if (result < 0)
+            return fail(error, "cannot write '" + request.path + "': " + avError(result));
+    }
+    return true;
+}
+
+bool startVideoEncoding(std::string* error) {
+    const VideoOutputRequest& r = output.request;
+    const AVCodec* codec = avcodec_find_encoder_by_name(r.format->encoder);
+    if (!codec)
+        return fail(error, std::string("FFmpeg has no ") + r.format->encoder + " encoder");
+    output.stream = avformat_new_stream(output.container, nullptr);
+    output.encoder = avcodec_alloc_context3(codec);
+    output.frame = av_frame_alloc();
+    output.packet = av_packet_alloc();
+    if (!output.stream || !output.encoder || !output.frame || !output.packet)
+        return fail(error, "out of memory for the encoder");
+    const AVPixelFormat framePixels = encoderPixelFormat(*r.format);
+    output.encoder->width = r.width;
+    output.encoder->height = r.height;
+    output.encoder->time_base = AVRational{1, r.fps};
+    output.encoder->framerate = AVRational{r.fps, 1};
+    output.encoder->sample_aspect_ratio = AVRational{1, 1};
+    output.encoder->pix_fmt =
+        std::string(r.format->encoder) == "gif" ? AV_PIX_FMT_PAL8 : framePixels;
+    if (framePixels == AV_PIX_FMT_YUV420P) {
+        output.encoder->colorspace = AVCOL_SPC_SMPTE170M;
+        output.encoder->color_range = AVCOL_RANGE_MPEG;
+    }
+    if (output.container->oformat->flags & AVFMT_GLOBALHEADER)
+        output.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* options = nullptr;
+    setEncoderOptions(&options);
+    int result = avcodec_open2(output.encoder, codec, &options);
+    av_dict_free(&options);
+    if (result < 0)
+        return fail(error, std::string("cannot start the ") + r.format->encoder +
+                               " encoder: " + avError(result));
+    result = avcodec_parameters_from_context(output.stream->codecpar, output.encoder);
+    if (result < 0)
+        return fail(error, "encoder parameters: " + avError(result));
+    output.stream->time_base = output.encoder->time_base;
+    output.stream->avg_frame_rate = output.encoder->framerate;
+
+    output.frame->format = framePixels;
+    output.frame->width = r.width;
+    output.frame->height = r.height;
+    if (av_frame_get_buffer(output.frame, 0) < 0)
+        return fail(error, "out of memory for a frame");
+    output.converter =
+        sws_getContext(r.width, r.height, AV_PIX_FMT_RGBA, r.width, r.height, framePixels,
+                       SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (!output.converter)
+        return fail(error, "no conversion from RGBA for the encoder");
+    if (output.encoder->pix_fmt == AV_PIX_FMT_PAL8 && !openPaletteFilter(error))
+        return false;
+
+    AVDictionary* muxerOptions = nullptr;
+    // A web player can start an .mp4 before it has all of it.
+    if (std::string(r.format->muxer) == "mp4")
+        av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+    if (std::string(r.format->muxer) == "image2")
+        av_dict_set(&muxerOptions, "start_number", "0", 0);
+    result = avformat_write_header(output.container, &muxerOptions);
+    av_dict_free(&muxerOptions);
+    if (result < 0)
+        return fail(error, "cannot write '" + r.path + "': " + avError(result));
+    return true;
+}
+
+bool writeVideoFrame(const uint8_t* rgbaBottomUp, std::string* error) {
+    const VideoOutputRequest& r = output.request;
+    const int rowBytes = r.width * 4;
+    // Read from the top row up: a negative stride turns the picture upright.
+    const uint8_t* source[1] = {rgbaBottomUp + static_cast<size_t>(r.height - 1) * rowBytes};
+    const int sourceStride[1] = {-rowBytes};
+    if (av_frame_make_writable(output.frame) < 0)
+        return fail(error, "out of memory for a frame");
+    sws_scale(output.converter, source, sourceStride, 0, r.height, output.frame->data,
+              output.frame->linesize);
+    output.frame->pts = output.nextPts++;
+    return encodeConverted(output.frame, error);
+}
+
+bool finishVideoOutput(std::string* error) {
+    if (!encodeConverted(nullptr, error))
+        return false;
+    const int result = av_write_trailer(output.container);
+    if (result < 0)
+        return fail(error, "cannot write '" + output.request.path + "': " + avError(result));
+    return true;
+}
+
+void closeVideoOutput() {
+    avfilter_graph_free(&output.palette);
+    av_frame_free(&output.paletted);
+    sws_freeContext(output.converter);
+    av_frame_free(&output.frame);
+    av_packet_free(&output.packet);
+    avcodec_free_context(&output.encoder);
+    if (output.container) {
+        if (!(output.container->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&output.container->pb);
+        avformat_free_context(output.container);
+    }
+    output = VideoOutput{};
+}

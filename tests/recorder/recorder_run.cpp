@@ -1,0 +1,58 @@
+#include "recorder_run.h"
+
+#include "slide_files.h"
+
+#include <sstream>
+
+using namespace testing_support;
+
+namespace {
+
+std::vector<std::string> commandLine(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"/usr/bin/env", "-u", "DISPLAY", INTRO_RECORD_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
+} // namespace
+
+RecorderRun runRecorder(const std::vector<std::string>& arguments,
+                        const std::string& workingDirectory,
+                        const std::vector<std::string>& environment) {
+    const std::string streams = makeTemporaryDirectory();
+    SpawnOptions options;
+    options.workingDirectory = workingDirectory;
+    options.environment = environment;
+    options.stdoutPath = streams + "/out";
+    options.stderrPath = streams + "/err";
+    ChildProcess child = spawnProcess(commandLine(arguments), options);
+    RecorderRun run;
+    const auto code = waitForExit(child, std::chrono::minutes(3));
+    if (!code)
+        stopProcess(child);
+    run.exitCode = code ? *code : -1;
+    run.out = readFile(options.stdoutPath);
+    run.err = readFile(options.stderrPath);
+    return run;
+}
+
+ChildProcess startRecorder(const std::vector<std::string>& arguments,
+                           const std::string& directory) {
+    SpawnOptions options;
+    options.stdoutPath = directory + "/out";
+    options.stderrPath = directory + "/err";
+    options.ownProcessGroup = true;
+    return spawnProcess(commandLine(arguments), options);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string samplePictures() {
+    return INTRO_PICTURE_DIR;
+}
