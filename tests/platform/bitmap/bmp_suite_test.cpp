@@ -4,6 +4,7 @@
 #include "bitmap/bmp_decoder.h"
 
 #include "decoded_pixels.h"
+#include "dib/dib_header.h"
 #include "png_reference.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,16 @@ struct SuiteCase {
     const char* file;
     const char* reference; // null: the file must be refused
     int tolerance;         // per channel
+    // The reference holds once the layouts' table says Windows reads the
+    // file's header; until then the file must be refused.
+    bool whenLayoutRead = false;
 };
+
+constexpr bool whenLayoutRead = true;
+
+const dib::DibLayout* layoutOf(const std::vector<uint8_t>& file) {
+    return file.size() >= 18 ? dib::findDibLayout(dib::readU32(file.data() + 14)) : nullptr;
+}
 
 std::string testNameOf(const char* file) {
     std::string name = file;
@@ -159,11 +169,11 @@ const SuiteCase questionableFiles[] = {
     // Palettes: the first 256 of 300 entries; a core palette ends at the pixels.
     {"q/pal8oversizepal.bmp", "pal8.png", 0},
     {"q/pal8os2sp.bmp", "pal8.png", 0},
-    // OS/2 2.x headers (16 and 64 bytes) and its compressions (Huffman 1D
-    // as 3 on 1 bit, RLE24 as 4 on 24 bits) are not Windows formats.
-    {"q/pal8os2v2.bmp", nullptr, 0},
+    // OS/2 2.x headers (16 and 64 bytes) are not Windows formats, nor are its
+    // compressions (Huffman 1D as 3 on 1 bit, RLE24 as 4 on 24 bits) in any layout.
+    {"q/pal8os2v2.bmp", "pal8.png", 0, whenLayoutRead},
     {"q/pal8os2v2-16.bmp", nullptr, 0},
-    {"q/pal8os2v2-sz.bmp", nullptr, 0},
+    {"q/pal8os2v2-sz.bmp", "pal8.png", 0, whenLayoutRead},
     {"q/pal1huffmsb.bmp", nullptr, 0},
     {"q/rgb24rle24.bmp", nullptr, 0},
     // BI_JPEG and BI_PNG are printer pass-through only.
@@ -237,7 +247,9 @@ TEST_P(SuiteFile, HasTheDecidedOutcome) {
                                 << " (configure with -DINTRO_BMPSUITE_DIR=...)";
     DecodedBitmap image;
     const bool decoded = decodeBmp(bytes.data(), bytes.size(), &image);
-    if (!c.reference) {
+    const dib::DibLayout* layout = layoutOf(bytes);
+    ASSERT_TRUE(!c.whenLayoutRead || layout) << "a header of no layout";
+    if (!c.reference || (c.whenLayoutRead && !layout->read)) {
         EXPECT_FALSE(decoded);
         EXPECT_EQ(image.pixels, nullptr);
         return;
