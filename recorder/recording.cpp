@@ -1,5 +1,6 @@
 #include "recorder/recording.h"
 
+#include "recorder/frame_conversion.h"
 #include "recorder/progress_line.h"
 #include "recorder/render_worker.h"
 #include "recorder/scene_clock.h"
@@ -89,6 +90,7 @@ bool startWorkers(const RecordOptions& options, uint32_t seed, int jobs, std::st
         plan.frameCount = (options.frameCount - w + jobs - 1) / jobs;
         plan.width = displayConfig.width;
         plan.height = displayConfig.height;
+        plan.format = options.format;
         plan.reportsPictures = w == 0;
         const pid_t pid = fork();
         if (pid < 0) {
@@ -169,8 +171,8 @@ int runRecording(const RecordOptions& options, uint32_t seed) {
         return fail(error);
     }
 
-    std::vector<uint8_t> pixels(static_cast<size_t>(displayConfig.width) * displayConfig.height *
-                                4);
+    std::vector<uint8_t> pixels(
+        convertedFrameBytes(displayConfig.width, displayConfig.height, *options.format));
     startProgressLine(options.frameCount);
     int64_t done = 0;
     bool workerEnded = false;

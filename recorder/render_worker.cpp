@@ -1,5 +1,6 @@
 #include "recorder/render_worker.h"
 
+#include "recorder/frame_conversion.h"
 #include "recorder/offscreen_context.h"
 #include "recorder/scene_clock.h"
 #include "scene/transition_renderer.h"
@@ -60,13 +61,21 @@ int runRenderWorker(const RenderPlan& plan, int frameOut) {
     srand(plan.seed);
     startSceneClock();
 
+    if (!startFrameConversion(plan.width, plan.height, *plan.format)) {
+        fprintf(stderr, "intro-record: no conversion from RGBA for the %s encoder\n",
+                plan.format->encoder);
+        return renderFailedExit;
+    }
     std::vector<uint8_t> pixels(static_cast<size_t>(plan.width) * plan.height * 4);
+    std::vector<uint8_t> converted(convertedFrameBytes(plan.width, plan.height, *plan.format));
     for (int64_t i = 0; i < plan.frameCount; ++i) {
         drawSceneAtFrame(plan.firstFrame + i * plan.frameStride);
         readOffscreenPixels(pixels.data());
-        if (!writeAll(frameOut, pixels.data(), pixels.size()))
+        convertFrame(pixels.data(), converted.data());
+        if (!writeAll(frameOut, converted.data(), converted.size()))
             break; // the recorder stopped reading: it has what it wants
     }
+    stopFrameConversion();
     releaseScene();
     closeOffscreenContext();
     return 0;

@@ -1,7 +1,9 @@
 // A rendering process: its own off-screen context, the scene's own code and
 // its own random generator, so that processes draw frames side by side. Each
-// frame goes to the recorder as RGBA bytes, rows bottom-up.
+// frame goes to the recorder converted for the output's encoder.
 #pragma once
+
+#include "recorder/output_formats.h"
 
 #include <stdint.h>
 #include <string>
@@ -14,6 +16,7 @@ struct RenderPlan {
     int64_t frameCount;
     int width;
     int height;
+    const OutputFormat* format;
     bool reportsPictures; // the one process that warns of a picture not loaded
 };
 

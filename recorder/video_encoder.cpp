@@ -1,13 +1,15 @@
 #include "recorder/video_encoder.h"
 
+#include "recorder/frame_conversion.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <errno.h>
@@ -22,7 +24,6 @@ struct VideoOutput {
     AVFormatContext* container = nullptr;
     AVStream* stream = nullptr;
     AVCodecContext* encoder = nullptr;
-    SwsContext* converter = nullptr;
     AVFrame* frame = nullptr;    // converted, handed to the encoder or the palette filter
     AVFrame* paletted = nullptr; // from the palette filter
     AVPacket* packet = nullptr;
@@ -43,18 +44,6 @@ std::string avError(int code) {
 bool fail(std::string* error, const std::string& what) {
     *error = what;
     return false;
-}
-
-// The pixels the encoder is given: the formats players take for the lossy
-// videos, the framebuffer's own RGB for the lossless and picture ones. The
-// framebuffer's alpha is left out: on screen the window is opaque.
-AVPixelFormat encoderPixelFormat(const OutputFormat& format) {
-    const std::string encoder = format.encoder;
-    if (encoder == "ffv1")
-        return AV_PIX_FMT_0RGB32;
-    if (encoder == "png" || encoder == "gif")
-        return AV_PIX_FMT_RGB24;
-    return AV_PIX_FMT_YUV420P;
 }
 
 void setEncoderOptions(AVDictionary** options) {
@@ -208,7 +197,7 @@ bool startVideoEncoding(std::string* error) {
     output.packet = av_packet_alloc();
     if (!output.stream || !output.encoder || !output.frame || !output.packet)
         return fail(error, "out of memory for the encoder");
-    const AVPixelFormat framePixels = encoderPixelFormat(*r.format);
+    const AVPixelFormat framePixels = framePixelFormat(*r.format);
     output.encoder->width = r.width;
     output.encoder->height = r.height;
     output.encoder->time_base = AVRational{1, r.fps};
@@ -238,13 +227,6 @@ bool startVideoEncoding(std::string* error) {
     output.frame->format = framePixels;
     output.frame->width = r.width;
     output.frame->height = r.height;
-    if (av_frame_get_buffer(output.frame, 0) < 0)
-        return fail(error, "out of memory for a frame");
-    output.converter =
-        sws_getContext(r.width, r.height, AV_PIX_FMT_RGBA, r.width, r.height, framePixels,
-                       SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (!output.converter)
-        return fail(error, "no conversion from RGBA for the encoder");
     if (output.encoder->pix_fmt == AV_PIX_FMT_PAL8 && !openPaletteFilter(error))
         return false;
 
@@ -261,16 +243,11 @@ bool startVideoEncoding(std::string* error) {
     return true;
 }
 
-bool writeVideoFrame(const uint8_t* rgbaBottomUp, std::string* error) {
+bool writeVideoFrame(const uint8_t* converted, std::string* error) {
     const VideoOutputRequest& r = output.request;
-    const int rowBytes = r.width * 4;
-    // Read from the top row up: a negative stride turns the picture upright.
-    const uint8_t* source[1] = {rgbaBottomUp + static_cast<size_t>(r.height - 1) * rowBytes};
-    const int sourceStride[1] = {-rowBytes};
-    if (av_frame_make_writable(output.frame) < 0)
-        return fail(error, "out of memory for a frame");
-    sws_scale(output.converter, source, sourceStride, 0, r.height, output.frame->data,
-              output.frame->linesize);
+    // The encoder copies planes it does not own, so they point into the caller's bytes.
+    av_image_fill_arrays(output.frame->data, output.frame->linesize, converted,
+                         static_cast<AVPixelFormat>(output.frame->format), r.width, r.height, 1);
     output.frame->pts = output.nextPts++;
     return encodeConverted(output.frame, error);
 }
@@ -287,7 +264,6 @@ bool finishVideoOutput(std::string* error) {
 void closeVideoOutput() {
     avfilter_graph_free(&output.palette);
     av_frame_free(&output.paletted);
-    sws_freeContext(output.converter);
     av_frame_free(&output.frame);
     av_packet_free(&output.packet);
     avcodec_free_context(&output.encoder);

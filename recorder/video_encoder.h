@@ -1,5 +1,5 @@
-// Frames into a file through FFmpeg's libraries: the container, the encoder
-// and the conversion from the framebuffer's RGBA for the one output open.
+// Frames into a file through FFmpeg's libraries: the container and the
+// encoder of the one output open.
 #pragma once
 
 #include "recorder/output_formats.h"
@@ -20,8 +20,8 @@ struct VideoOutputRequest {
 bool openVideoOutput(const VideoOutputRequest& request, std::string* error);
 // The encoder and the container's header.
 bool startVideoEncoding(std::string* error);
-// One frame of RGBA bytes, rows bottom-up, the next in time.
-bool writeVideoFrame(const uint8_t* rgbaBottomUp, std::string* error);
+// The next frame in time, as frame_conversion made it.
+bool writeVideoFrame(const uint8_t* converted, std::string* error);
 // The frames still in the encoder, and the container's end, so the file plays.
 bool finishVideoOutput(std::string* error);
 // Frees all of it; on every path, after finishing or instead of it.
