@@ -5,6 +5,7 @@
 // program ends without that call.
 #include "display_mode/change_display_settings.h"
 #include "display_mode/display_configuration.h"
+#include "display_mode/display_mode_state.h"
 #include "display_mode/guard_launcher.h"
 #include "display_mode/mode_matching.h"
 #include "display_mode/primary_monitor.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-bool haveSaved = false;
-DisplayConfiguration saved;
+using layer::displayMode;
+
 void reportFailures(Display* display, const ApplyOutcome& outcome, const char* what) {
     const std::string text = describeFailures(display, outcome);
     if (!text.empty())
@@ -70,22 +71,23 @@ LONG changeMode(const DEVMODEA& mode) {
         !screenSizeAllowed(display, screenWidth, screenHeight))
         return DISP_CHANGE_BADMODE;
     target.screen =
-        scaledScreenSize(haveSaved ? saved.screen : before.screen, screenWidth, screenHeight);
+        scaledScreenSize(displayMode.haveSaved ? displayMode.saved.screen : before.screen,
+                         screenWidth, screenHeight);
     if (target.crtcs == before.crtcs && !primaryModeIsEmulated())
         return DISP_CHANGE_SUCCESSFUL;
 
     // The guard holds the first configuration from before the change on, so the
     // mode cannot outlive the program even if it dies right after the change.
-    const bool firstChange = !haveSaved;
+    const bool firstChange = !displayMode.haveSaved;
     if (firstChange)
-        saved = before;
-    if (!ensureGuardRunning(DisplayString(display), saved)) {
+        displayMode.saved = before;
+    if (!ensureGuardRunning(DisplayString(display), displayMode.saved)) {
         std::fprintf(
             stderr,
             "intro: cannot start the display mode guard; the display mode is left as it is\n");
         return DISP_CHANGE_FAILED;
     }
-    haveSaved = true;
+    displayMode.haveSaved = true;
     // A screen that will not shrink is no failure: Xwayland keeps its size and
     // scales the smaller mode over the output instead.
     const ApplyOutcome outcome = applyConfiguration(display, target);
@@ -93,7 +95,7 @@ LONG changeMode(const DEVMODEA& mode) {
         reportFailures(display, applyConfiguration(display, before), "undoing a display change");
         noteEmulatedPrimaryMode(0, 0);
         if (firstChange) {
-            haveSaved = false;
+            displayMode.haveSaved = false;
             standDownGuard();
         }
         return DISP_CHANGE_FAILED;
@@ -107,23 +109,23 @@ LONG changeMode(const DEVMODEA& mode) {
 }
 
 LONG restoreMode() {
-    if (!haveSaved)
+    if (!displayMode.haveSaved)
         return DISP_CHANGE_SUCCESSFUL;
     Display* display = layer::x11Display();
     noteEmulatedPrimaryMode(0, 0);
-    if (configurationIsCurrent(display, saved)) {
-        haveSaved = false;
+    if (configurationIsCurrent(display, displayMode.saved)) {
+        displayMode.haveSaved = false;
         standDownGuard();
         return DISP_CHANGE_SUCCESSFUL;
     }
-    const ApplyOutcome outcome = applyConfiguration(display, saved);
+    const ApplyOutcome outcome = applyConfiguration(display, displayMode.saved);
     if (!fullySet(outcome) || outcome.sizeRefused) {
         // What the server refused now it will refuse the guard too; the guard
         // still tries once the program is gone, in case something changed.
         reportFailures(display, outcome, "restoring the display");
         return DISP_CHANGE_FAILED;
     }
-    haveSaved = false;
+    displayMode.haveSaved = false;
     standDownGuard();
     return DISP_CHANGE_SUCCESSFUL;
 }
@@ -138,7 +140,8 @@ extern "C" LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
 }
 
 void replaceEndedGuard() {
-    if (haveSaved && !ensureGuardRunning(DisplayString(layer::x11Display()), saved))
+    if (displayMode.haveSaved &&
+        !ensureGuardRunning(DisplayString(layer::x11Display()), displayMode.saved))
         std::fprintf(stderr, "intro: the display mode guard ended and no other could be started; "
                              "the display mode is not put back if the program dies\n");
 }

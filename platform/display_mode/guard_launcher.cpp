@@ -1,5 +1,6 @@
 #include "display_mode/guard_launcher.h"
 
+#include "display_mode/display_mode_state.h"
 #include "display_mode/guard_protocol.h"
 
 #include <fcntl.h>
@@ -18,9 +19,7 @@ extern char** environ;
 
 namespace {
 
-pid_t guardPid = -1;
-int guardSocket = -1;   // our end; the guard sees end of stream when we are gone
-pid_t unreapedPid = -1; // a guard that had not yet ended when we stood it down
+using layer::displayMode;
 
 const int readyTimeoutMs = 10000;
 
@@ -43,43 +42,43 @@ void reapWithin(pid_t pid, int milliseconds) {
             return;
         sleepMilliseconds(5);
     }
-    unreapedPid = pid;
+    displayMode.unreapedPid = pid;
 }
 
 // The guard's end of the stream reports hang-up once the guard has ended.
 bool guardAlive() {
-    if (guardSocket < 0)
+    if (displayMode.guardSocket < 0)
         return false;
-    struct pollfd poller = {guardSocket, POLLIN, 0};
+    struct pollfd poller = {displayMode.guardSocket, POLLIN, 0};
     if (poll(&poller, 1, 0) < 0)
         return true;
     if (poller.revents & (POLLHUP | POLLERR))
         return false;
     if (poller.revents & POLLIN) {
         char byte = 0;
-        const ssize_t got = recv(guardSocket, &byte, 1, MSG_DONTWAIT);
+        const ssize_t got = recv(displayMode.guardSocket, &byte, 1, MSG_DONTWAIT);
         return got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR));
     }
     return true;
 }
 
 void forgetGuard() {
-    if (guardSocket >= 0)
-        close(guardSocket);
-    guardSocket = -1;
-    if (guardPid > 0)
-        reapWithin(guardPid, 500);
-    guardPid = -1;
+    if (displayMode.guardSocket >= 0)
+        close(displayMode.guardSocket);
+    displayMode.guardSocket = -1;
+    if (displayMode.guardPid > 0)
+        reapWithin(displayMode.guardPid, 500);
+    displayMode.guardPid = -1;
 }
 
 bool waitUntilReady() {
-    struct pollfd poller = {guardSocket, POLLIN, 0};
+    struct pollfd poller = {displayMode.guardSocket, POLLIN, 0};
     int result = 0;
     do
         result = poll(&poller, 1, readyTimeoutMs);
     while (result < 0 && errno == EINTR);
     char byte = 0;
-    return result > 0 && recv(guardSocket, &byte, 1, 0) == 1 && byte == guardReady;
+    return result > 0 && recv(displayMode.guardSocket, &byte, 1, 0) == 1 && byte == guardReady;
 }
 
 bool spawnGuard(const char* displayName, const DisplayConfiguration& saved) {
@@ -125,8 +124,8 @@ bool spawnGuard(const char* displayName, const DisplayConfiguration& saved) {
         close(ends[0]);
         return false;
     }
-    guardPid = pid;
-    guardSocket = ends[0];
+    displayMode.guardPid = pid;
+    displayMode.guardSocket = ends[0];
     if (!waitUntilReady()) {
         // Not a guard after all (an executable whose main() does not hand over to
         // runDisplayModeGuardIfAsked), or one that could not reach the server.
@@ -140,8 +139,8 @@ bool spawnGuard(const char* displayName, const DisplayConfiguration& saved) {
 } // namespace
 
 bool ensureGuardRunning(const char* displayName, const DisplayConfiguration& saved) {
-    if (unreapedPid > 0 && reap(unreapedPid))
-        unreapedPid = -1;
+    if (displayMode.unreapedPid > 0 && reap(displayMode.unreapedPid))
+        displayMode.unreapedPid = -1;
     if (guardAlive())
         return true;
     forgetGuard();
@@ -149,11 +148,11 @@ bool ensureGuardRunning(const char* displayName, const DisplayConfiguration& sav
 }
 
 int guardStream() {
-    return guardSocket;
+    return displayMode.guardSocket;
 }
 
 void standDownGuard() {
-    if (guardSocket >= 0)
-        send(guardSocket, &guardStandDown, 1, MSG_NOSIGNAL);
+    if (displayMode.guardSocket >= 0)
+        send(displayMode.guardSocket, &guardStandDown, 1, MSG_NOSIGNAL);
     forgetGuard();
 }

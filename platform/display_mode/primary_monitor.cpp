@@ -1,5 +1,6 @@
 #include "display_mode/primary_monitor.h"
 
+#include "display_mode/display_mode_state.h"
 #include "x11/x_error_trap.h"
 
 #include <X11/Xlib.h>
@@ -12,8 +13,7 @@ namespace {
 // The server's replies are freed however the copying ends, a failed allocation too.
 template <typename T> using Reply = std::unique_ptr<T, void (*)(T*)>;
 
-int emulatedWidth = 0;
-int emulatedHeight = 0;
+using layer::displayMode;
 
 void randrVersion(Display* display, int* major, int* minor) {
     int eventBase = 0, errorBase = 0;
@@ -91,8 +91,8 @@ MonitorArea primaryMonitor(Display* display) {
     if (chosen >= 0) {
         MonitorArea primary = monitors[static_cast<size_t>(chosen)];
         if (primaryModeIsEmulated()) {
-            primary.width = emulatedWidth;
-            primary.height = emulatedHeight;
+            primary.width = displayMode.emulatedWidth;
+            primary.height = displayMode.emulatedHeight;
         }
         return primary;
     }
@@ -109,10 +109,10 @@ MonitorArea primaryMonitor(Display* display) {
 }
 
 void noteEmulatedPrimaryMode(int width, int height) {
-    emulatedWidth = width;
-    emulatedHeight = height;
+    displayMode.emulatedWidth = width;
+    displayMode.emulatedHeight = height;
 }
 
 bool primaryModeIsEmulated() {
-    return emulatedWidth > 0 && emulatedHeight > 0;
+    return displayMode.emulatedWidth > 0 && displayMode.emulatedHeight > 0;
 }
