@@ -49,8 +49,8 @@ tar_listing=$(timeout 60 tar -tzf "$tarball")
 echo "$tar_listing"
 # What a desktop and Debian look for, under the prefix.
 app_id=org.velloria.intro
-installed=(bin/intro lib/intro/intro "share/applications/$app_id.desktop"
-  "share/metainfo/$app_id.metainfo.xml" share/man/man1/intro.1.gz
+installed=(bin/intro bin/intro-record lib/intro/intro "share/applications/$app_id.desktop"
+  "share/metainfo/$app_id.metainfo.xml" share/man/man1/intro.1.gz share/man/man1/intro-record.1.gz
   share/doc/intro/copyright share/doc/intro/changelog.gz)
 icon_sizes=(32 48 128 256)
 for size in "${icon_sizes[@]}"; do installed+=("share/icons/hicolor/${size}x$size/apps/$app_id.png"); done
@@ -86,6 +86,18 @@ for page in "$usr"/share/man/man*/*; do
   shown=$(MANWIDTH=80 timeout 60 man --warnings -l "$page" 2>"$work/man-warnings")
   [ -n "$shown" ] || fail "man shows nothing of $page"
   [ ! -s "$work/man-warnings" ] || { cat "$work/man-warnings" >&2; fail "man warns about ${page#"$usr"/}"; }
+done
+# Each option a program in bin names in its --help is in its manual page, so
+# the two cannot drift apart. (The launcher is a script; the program it starts
+# reads no options.)
+for program in "$usr"/bin/*; do
+  [ "$(head -c 4 "$program" | tr -d '\0')" = $'\x7fELF' ] || continue
+  name=$(basename "$program")
+  help=$(timeout 30 "$program" --help) || fail "$name --help failed"
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=200 timeout 60 man -l "$usr/share/man/man1/$name.1.gz" 2>/dev/null)
+  for option in $(grep -oE '^ +--[a-z-]+' <<<"$help"); do
+    grep -qF -- "$option" <<<"$page" || fail "$name(1) does not describe $option, which its --help names"
+  done
 done
 # Each installed icon has the size its folder names, and the menu entry names it.
 for size in "${icon_sizes[@]}"; do
