@@ -2,6 +2,18 @@
 
 namespace layer {
 
+namespace {
+
+enum WindowState : unsigned {
+    StateAbove = 1u << 0,
+    StateFullscreen = 1u << 1,
+    StateSkipTaskbar = 1u << 2,
+    StateSkipPager = 1u << 3,
+    StateModal = 1u << 4,
+};
+
+} // namespace
+
 const WindowStateAtom windowStateAtoms[] = {
     {StateAbove, "_NET_WM_STATE_ABOVE"},
     {StateFullscreen, "_NET_WM_STATE_FULLSCREEN"},

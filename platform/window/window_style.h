@@ -34,21 +34,12 @@ FrameInsets frameInsets(DWORD style, DWORD exStyle);
 // Sets the outer rectangle and derives the client area from the window's styles.
 void placeWindowRects(HWND__& window, int x, int y, int width, int height);
 
-// The states of _NET_WM_STATE a window can ask for; each is one row of
-// windowStateAtoms.
-enum WindowState : unsigned {
-    StateAbove = 1u << 0,
-    StateFullscreen = 1u << 1,
-    StateSkipTaskbar = 1u << 2,
-    StateSkipPager = 1u << 3,
-    StateModal = 1u << 4,
-};
-
+// The states of _NET_WM_STATE a window can ask for, one bit each, with their
+// atoms; in the order they are written to _NET_WM_STATE.
 struct WindowStateAtom {
-    WindowState state;
+    unsigned state;
     const char* atom;
 };
-// In the order they are written to _NET_WM_STATE.
 extern const WindowStateAtom windowStateAtoms[];
 extern const int windowStateAtomCount;
 
@@ -81,7 +72,7 @@ struct WindowPlacement {
 
 struct WindowDescription {
     WindowType type = WindowType::Normal;
-    unsigned states = 0; // WindowState bits
+    unsigned states = 0; // bits of windowStateAtoms
     bool overrideRedirect = false;
     Window transientFor = 0; // the owner's X window; 0 for an unowned window
     unsigned long motifFunctions = 0;
