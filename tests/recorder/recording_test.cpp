@@ -7,7 +7,10 @@
 #include "slide_files.h"
 #include "video_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 using namespace testing_support;
 
@@ -132,6 +135,42 @@ TEST(Recording, PictureThatCannotBeLoadedIsOneWarningAndWhiteSlides) {
     EXPECT_EQ(coloured, 0u);
     EXPECT_GT(white, recorded[0].size() / 3 * 9 / 10);
 }
+
+class Interrupted : public ::testing::TestWithParam<const char*> {};
+
+// Ctrl+C reaches the recorder's whole process group, as a terminal sends it.
+TEST_P(Interrupted, StopsAtTheLastWholeFrameAndLeavesAFileThatPlays) {
+    const std::string directory = makeTemporaryDirectory();
+    const std::string path = directory + "/take" + GetParam();
+    ChildProcess recorder =
+        startRecorder({"--seconds", "50", "--pictures", samplePictures(), path}, directory);
+    struct stat info;
+    ASSERT_TRUE(
+        waitUntil([&] { return stat(path.c_str(), &info) == 0 && info.st_size > 200 * 1000; },
+                  std::chrono::seconds(60)))
+        << readFile(directory + "/err");
+    kill(-recorder.pid, SIGINT);
+    const auto code = waitForExit(recorder, std::chrono::seconds(30));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 130);
+    const auto lines = linesOf(readFile(directory + "/err"));
+    ASSERT_EQ(lines.size(), 1u);
+    long long stoppedAfter = -1, total = -1;
+    ASSERT_EQ(sscanf(lines[0].c_str(), "intro-record: stopped after %lld of %lld frames",
+                     &stoppedAfter, &total),
+              2)
+        << lines[0];
+    EXPECT_EQ(total, 3000);
+    EXPECT_GT(stoppedAfter, 0);
+    EXPECT_LT(stoppedAfter, total);
+    const VideoFile file = readVideoFile(path);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(file.width, 800);
+    EXPECT_EQ(file.frames, stoppedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Interrupted, ::testing::Values(".mp4", ".mkv"),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param + 1); });
 
 // Nothing of it needs an X server: not with DISPLAY unset (as every run here
 // is), nor with one named that does not exist.

@@ -5,6 +5,7 @@
 #include "recorder_run.h"
 #include "slide_files.h"
 #include "video_file.h"
+#include "webp_file.h"
 
 using namespace testing_support;
 
@@ -26,6 +27,10 @@ const FormatCase formatCases[] = {
     {"take.mp4", {"--seconds", "0.5"}, "h264", 60, 30},
     {"take.mkv", {"--seconds", "0.5"}, "ffv1", 60, 30},
     {"take.mp4", {"--seconds", "1", "--fps", "30"}, "h264", 30, 30},
+    {"take.webm", {"--seconds", "0.5"}, "vp9", 60, 30},
+    // Hundredths of a second per frame: 20 per second unless asked otherwise.
+    {"take.gif", {"--seconds", "0.5"}, "gif", 20, 10},
+    {"take.gif", {"--seconds", "1", "--fps", "10"}, "gif", 10, 10},
 };
 
 class OutputFormat : public ::testing::TestWithParam<FormatCase> {};
@@ -53,6 +58,48 @@ INSTANTIATE_TEST_SUITE_P(Formats, OutputFormat, ::testing::ValuesIn(formatCases)
                              name += std::to_string(static_cast<int>(caseInfo.param.frameRate));
                              return name;
                          });
+
+struct WebpCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int frames;
+    int totalMilliseconds;
+};
+
+void PrintTo(const WebpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const WebpCase webpCases[] = {
+    {"Sixty", {"--seconds", "0.5"}, 30, 500},
+    {"Thirty", {"--seconds", "1", "--fps", "30"}, 30, 1000},
+};
+
+class AnimatedWebp : public ::testing::TestWithParam<WebpCase> {};
+
+TEST_P(AnimatedWebp, HasTheCanvasAndAFrameForEachTimeStep) {
+    const WebpCase& c = GetParam();
+    const std::string path = makeTemporaryDirectory() + "/take.webp";
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--pictures", samplePictures(), path});
+    const RecorderRun run = runRecorder(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const WebpAnimation animation = readWebpAnimation(path);
+    ASSERT_TRUE(animation.valid);
+    EXPECT_EQ(animation.width, 800);
+    EXPECT_EQ(animation.height, 600);
+    ASSERT_EQ(animation.durations.size(), static_cast<size_t>(c.frames));
+    int total = 0;
+    for (int d : animation.durations) {
+        // Milliseconds: a frame of 1/60 s is 16 or 17 of them.
+        EXPECT_NEAR(d, 1000.0 * c.totalMilliseconds / 1000 / c.frames, 1.0);
+        total += d;
+    }
+    EXPECT_NEAR(total, c.totalMilliseconds, 17);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AnimatedWebp, ::testing::ValuesIn(webpCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(NumberedFrames, OnePngPerFrameFromZero) {
     const std::string frames = makeTemporaryDirectory() + "/frames";
