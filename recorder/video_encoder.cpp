@@ -49,7 +49,7 @@ bool fail(std::string* error, const std::string& what) {
 void setEncoderOptions(AVDictionary** options) {
     const std::string encoder = output.request.format->encoder;
     if (encoder == "libx264") {
-        av_dict_set(options, "preset", "fast", 0);
+        av_dict_set(options, "preset", "veryfast", 0);
         av_dict_set(options, "crf", "18", 0);
     } else if (encoder == "libvpx-vp9") {
         av_dict_set(options, "crf", "30", 0);

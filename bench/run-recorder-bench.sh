@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Times intro-record over one whole cycle of the intro (50 s, 800 x 600, 60
+# frames per second, H.264) with no display, on all the cores this shell may
+# use and on two (taskset -c 0,1), and prints each time as a ratio to the
+# cycle's own 50 s, after a line saying when and on what (and how busy the
+# machine was: the load average).
+#
+#   bench/run-recorder-bench.sh [--seconds N] [--build DIR]
+#   bench/run-recorder-bench.sh --help        prints this
+#
+#   --seconds N   how much of the intro to record (default 50, one cycle)
+#   --build DIR   the build folder (default build/linux)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/command-line.sh
+. "$top/tools/command-line.sh"
+
+build="$top/build/linux"
+seconds=50
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --help)
+    print_usage
+    exit 0
+    ;;
+  --seconds)
+    if ! [[ "${2-}" =~ ^[0-9]+$ ]] || [ "$2" -eq 0 ]; then
+      refuse_argument "--seconds takes a whole number above 0"
+    fi
+    seconds=$2
+    shift 2
+    ;;
+  --build)
+    [ $# -ge 2 ] && [ -d "$2" ] || refuse_argument "--build takes a build folder"
+    build=$(cd "$2" && pwd)
+    shift 2
+    ;;
+  *) refuse_argument "unknown argument '$1'" ;;
+  esac
+done
+recorder="$build/recorder/intro-record"
+[ -x "$recorder" ] || {
+  echo "run-recorder-bench: no $recorder; build first: cmake --preset linux && cmake --build --preset linux" >&2
+  exit 1
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) of $(nproc --all) cores of ${cpu:-an unnamed CPU}, Debian $(cat /etc/debian_version 2>/dev/null || echo '?'), load $(cut -d' ' -f1 /proc/loadavg)"
+
+# Wall time of one recording, the command before the recorder's (if any) in "$@".
+record() {
+  local started ended
+  started=$(date +%s.%N)
+  (cd "$build/pictures" && env -u DISPLAY "$@" "$recorder" --seed 1 --seconds "$seconds" \
+    "$work/cycle.mp4" >/dev/null)
+  ended=$(date +%s.%N)
+  awk -v a="$started" -v b="$ended" -v s="$seconds" \
+    'BEGIN { printf "%.1f s, %.2f x real time\n", b - a, (b - a) / s }'
+}
+
+printf '%s' "intro-record, ${seconds} s at 800 x 600, 60 fps, H.264, all $(nproc) cores: "
+record
+printf '%s' "intro-record, ${seconds} s at 800 x 600, 60 fps, H.264, 2 cores (taskset -c 0,1): "
+record taskset -c 0,1
