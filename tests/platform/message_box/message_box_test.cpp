@@ -232,6 +232,11 @@ TEST(MessageBoxLookTest, OwnedBoxIsTransientForItsOwner) {
     Window transientFor = 0;
     EXPECT_TRUE(XGetTransientForHint(x, box.box, &transientFor));
     EXPECT_EQ(transientFor, *owner);
+    // A dialog, modal for its owner.
+    const std::vector<std::string> states = atomListProperty(x, box.box, "_NET_WM_STATE");
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL"), states.end());
+    EXPECT_EQ(atomListProperty(x, box.box, "_NET_WM_WINDOW_TYPE"),
+              std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
     xdotool(layer_test::display(), {"key", "Escape"});
     EXPECT_EQ(box.exitCode(), std::optional<int>(IDOK));
 }
