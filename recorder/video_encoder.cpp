@@ -234,6 +234,10 @@ bool startVideoEncoding(std::string* error) {
     // A web player can start an .mp4 before it has all of it.
     if (std::string(r.format->muxer) == "mp4")
         av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+    // Animated pictures play on and on, as the intro does; FFmpeg's WebP writer would stop after
+    // one.
+    if (std::string(r.format->muxer) == "webp" || std::string(r.format->muxer) == "gif")
+        av_dict_set(&muxerOptions, "loop", "0", 0);
     if (std::string(r.format->muxer) == "image2")
         av_dict_set(&muxerOptions, "start_number", "0", 0);
     result = avformat_write_header(output.container, &muxerOptions);

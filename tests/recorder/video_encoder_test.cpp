@@ -88,6 +88,7 @@ TEST_P(AnimatedWebp, HasTheCanvasAndAFrameForEachTimeStep) {
     ASSERT_TRUE(animation.valid);
     EXPECT_EQ(animation.width, 800);
     EXPECT_EQ(animation.height, 600);
+    EXPECT_EQ(animation.loops, 0);
     ASSERT_EQ(animation.durations.size(), static_cast<size_t>(c.frames));
     int total = 0;
     for (int d : animation.durations) {

@@ -32,6 +32,8 @@ WebpAnimation readWebpAnimation(const std::string& path) {
             animation.width = static_cast<int>(little(bytes, payload + 4, 3)) + 1;
             animation.height = static_cast<int>(little(bytes, payload + 7, 3)) + 1;
             canvas = true;
+        } else if (tag == "ANIM" && size >= 6) {
+            animation.loops = static_cast<int>(little(bytes, payload + 4, 2));
         } else if (tag == "ANMF" && size >= 16) {
             animation.durations.push_back(static_cast<int>(little(bytes, payload + 12, 3)));
         }
