@@ -47,6 +47,15 @@ bool parseWhole(const char* text, long long low, long long high, long long* valu
     return errno == 0 && end != text && *end == '\0' && *value >= low && *value <= high;
 }
 
+// The rates that divide 60 and give frames of whole 1/timeUnits seconds, fastest first.
+std::string ratesFitting(int timeUnits) {
+    std::string rates;
+    for (int fps = timelineFrameRate; fps >= 1; --fps)
+        if (timelineFrameRate % fps == 0 && timeUnits % fps == 0)
+            rates += (rates.empty() ? "" : ", ") + std::to_string(fps);
+    return rates;
+}
+
 ParseOutcome bad(std::string* error, const std::string& line) {
     *error = line;
     return ParseOutcome::Error;
@@ -136,9 +145,8 @@ ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, s
         o.fps = o.format->defaultFps;
     if (o.format->timeUnits && o.format->timeUnits % o.fps != 0)
         return bad(error, std::string(o.format->extension) + " stores frame times in 1/" +
-                              std::to_string(o.format->timeUnits) +
-                              " s, so --fps must be one of 20, 10, 5, 4, 2, 1, not " +
-                              std::to_string(o.fps));
+                              std::to_string(o.format->timeUnits) + " s, so --fps must be one of " +
+                              ratesFitting(o.format->timeUnits) + ", not " + std::to_string(o.fps));
     o.firstFrame = llround(o.from * timelineFrameRate);
     o.frameCount = llround(o.seconds * o.fps);
     if (o.frameCount < 1)

@@ -49,7 +49,9 @@ const BadInput badInputs[] = {
     {"GifAtSixty",
      {"--fps", "60", "take.gif"},
      2,
-     "intro-record: .gif stores frame times in 1/100"},
+     "intro-record: .gif stores frame times in 1/100 s, so --fps must be one of 20, 10, 5, 4, 2, "
+     "1, not 60"},
+    {"GifAtThirty", {"--fps", "30", "take.gif"}, 2, "must be one of 20, 10, 5, 4, 2, 1, not 30"},
     {"JobsZero", {"--jobs", "0", "take.mp4"}, 2, "intro-record: --jobs takes a whole number"},
     {"NoPictureFolder",
      {"--pictures", "/nonexistent/pictures", "take.mp4"},
