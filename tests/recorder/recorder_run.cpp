@@ -8,8 +8,12 @@ using namespace testing_support;
 
 namespace {
 
-std::vector<std::string> commandLine(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"/usr/bin/env", "-u", "DISPLAY", INTRO_RECORD_PATH};
+// `env` unsets DISPLAY first, then sets what `environment` names, DISPLAY included.
+std::vector<std::string> commandLine(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> argv = {"/usr/bin/env", "-u", "DISPLAY"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.push_back(INTRO_RECORD_PATH);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
 }
@@ -22,10 +26,9 @@ RecorderRun runRecorder(const std::vector<std::string>& arguments,
     const std::string streams = makeTemporaryDirectory();
     SpawnOptions options;
     options.workingDirectory = workingDirectory;
-    options.environment = environment;
     options.stdoutPath = streams + "/out";
     options.stderrPath = streams + "/err";
-    ChildProcess child = spawnProcess(commandLine(arguments), options);
+    ChildProcess child = spawnProcess(commandLine(arguments, environment), options);
     RecorderRun run;
     const auto code = waitForExit(child, std::chrono::minutes(3));
     if (!code)

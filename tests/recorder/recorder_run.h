@@ -1,4 +1,5 @@
-// Runs intro-record as a user would, with DISPLAY unset, and keeps what it said.
+// Runs intro-record as a user would, with DISPLAY unset unless `environment`
+// ("NAME=value" entries) sets it, and keeps what it said.
 #pragma once
 
 #include "child_process.h"

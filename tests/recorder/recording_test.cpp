@@ -172,14 +172,24 @@ TEST_P(Interrupted, StopsAtTheLastWholeFrameAndLeavesAFileThatPlays) {
 INSTANTIATE_TEST_SUITE_P(Formats, Interrupted, ::testing::Values(".mp4", ".mkv"),
                          [](const auto& caseInfo) { return std::string(caseInfo.param + 1); });
 
-// Nothing of it needs an X server: not with DISPLAY unset (as every run here
-// is), nor with one named that does not exist.
-TEST(Recording, NeedsNoDisplay) {
+// Nothing of it needs an X server: not with DISPLAY unset, nor with one named
+// that does not exist.
+class WithoutDisplay : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(WithoutDisplay, RecordsEveryFrame) {
     const std::string path = makeTemporaryDirectory() + "/take.mp4";
-    const RecorderRun run = runRecorder({"--seconds", "0.1", "--pictures", samplePictures(), path},
-                                        "", {"DISPLAY=:9876"});
+    const RecorderRun run =
+        runRecorder({"--seconds", "0.1", "--pictures", samplePictures(), path}, "", GetParam());
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(readVideoFile(path).frames, 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, WithoutDisplay,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"DISPLAY=:9876"}),
+                         [](const auto& caseInfo) {
+                             return std::string(caseInfo.param.empty() ? "Unset" : "Absent");
+                         });
 
 } // namespace
