@@ -161,8 +161,11 @@ std::optional<int> waitForExit(ChildProcess& child, std::chrono::milliseconds ti
 bool isRunning(const ChildProcess& child) {
     if (child.pid <= 0)
         return false;
-    int status = 0;
-    return waitpid(child.pid, &status, WNOHANG) == 0;
+    // WNOWAIT: looking leaves the exit status for waitForExit, and the pid
+    // taken until it is reaped.
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 void killProcess(ChildProcess& child, int signal) {

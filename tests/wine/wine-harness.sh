@@ -2,7 +2,8 @@
 # Runs Windows programs under Wine for the tests, in a private prefix.
 #
 #   wine-harness.sh prefix            make the prefix unless it is ready (once, ~10 s)
-#   wine-harness.sh run EXE [ARG...]  run EXE in the current directory; its exit code
+#   wine-harness.sh run EXE [ARG...]  run EXE in the current directory, in a session of
+#                                     its own; its exit code
 #   wine-harness.sh stop              end every Wine process of the prefix
 #   wine-harness.sh timeline [N]      the last N (20) starts and stops, with times
 #
@@ -28,21 +29,43 @@ done
 timeline="$WINEPREFIX.timeline"
 now() { date +%T.%N | cut -c1-12; }
 note() { echo "$(now) $*" >>"$timeline"; }
-# The Wine processes of this prefix alive now, with their age in seconds, and
-# how many of other prefixes (from /proc alone: a minimal system has no ps).
-wine_processes() {
-  local dir exe listed="" others=0
+# The processes of this prefix alive now: every Wine process runs the loader or
+# the server from the installation, with the prefix in its environment.
+prefix_pids() {
+  local dir exe
   for dir in /proc/[0-9]*; do
-    # Every Wine process runs the loader or the server from the installation.
     exe=$(readlink "$dir/exe" 2>/dev/null) || continue
     case "$exe" in "${wine64%/*}"/*) ;; *) continue ;; esac
-    if tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-      listed+=" [${dir#/proc/} $(($(date +%s) - $(stat -c %Y "$dir")))s $(tr '\0' ' ' <"$dir/cmdline" | tr -s ' ' | cut -c1-50)]"
-    else
-      others=$((others + 1))
-    fi
+    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "${dir#/proc/}"
   done
-  echo "${listed:- none}; of other prefixes: $others"
+  return 0
+}
+# Those processes with their age in seconds and command, for the timeline
+# (from /proc alone: a minimal system has no ps).
+wine_processes() {
+  local pid listed=""
+  for pid in $(prefix_pids); do
+    listed+=" [$pid $(($(date +%s) - $(stat -c %Y "/proc/$pid" 2>/dev/null || date +%s)))s $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | tr -s ' ' | cut -c1-50)]"
+  done
+  echo "${listed:- none}"
+}
+# Ends every process of the prefix and waits for its server. A start that was
+# on its way when the server went (its caller killed before it connected)
+# begins a session of its own afterwards, so whatever is left is killed too.
+end_session() {
+  local killed=0 waited=0 left
+  timeout -k 5 30 "$wineserver" -k 2>/dev/null || killed=$?
+  timeout -k 5 30 "$wineserver" -w 2>/dev/null || waited=$?
+  note "stopped: kill $killed, wait $waited (124: ran out); Wine processes:$(wine_processes)"
+  for _ in $(seq 50); do
+    left=$(prefix_pids)
+    [ -z "$left" ] && return 0
+    # shellcheck disable=SC2086 # one pid per word
+    kill -KILL $left 2>/dev/null || true
+    sleep 0.2
+  done
+  note "stop: still left after 10 s:$(wine_processes)"
+  return 1
 }
 # Whether this start will update the prefix first: Wine does when the stamp
 # differs from its wine.inf's time.
@@ -96,6 +119,13 @@ run)
   line="run on $DISPLAY; $(prefix_state); Wine processes:$(wine_processes)"
   note "$line"
   echo "wine-harness: $(now) $line" >&2
+  # A start joins the session already running in its prefix, whose desktop is
+  # on the display that session began on: its windows would never show here.
+  if [ -n "$(prefix_pids)" ]; then
+    note "run: a session of an earlier start is still there; ending it first"
+    echo "wine-harness: ending a session of an earlier start first" >&2
+    end_session || { echo "wine-harness: the earlier session would not end" >&2; exit 1; }
+  fi
   # exec: the caller's process is the bound, and the exit code is the program's
   # (124 when the bound ran out).
   exec timeout -k 5 "${INTRO_WINE_RUN_SECONDS:-180}" "$wine64" "$@"
@@ -103,10 +133,7 @@ run)
 stop)
   [ -d "$WINEPREFIX" ] || exit 0
   note "stop: Wine processes:$(wine_processes)"
-  killed=0 waited=0
-  timeout -k 5 30 "$wineserver" -k 2>/dev/null || killed=$?
-  timeout -k 5 30 "$wineserver" -w 2>/dev/null || waited=$?
-  note "stopped: kill $killed, wait $waited (124: ran out); Wine processes:$(wine_processes)"
+  end_session || { echo "wine-harness: processes of the prefix would not end" >&2; exit 1; }
   ;;
 timeline)
   tail -n "${2:-20}" "$timeline" 2>/dev/null || echo "(no timeline yet)"

@@ -92,12 +92,6 @@ int main(int argc, char** argv) {
     ChildProcess program;
     const int result =
         x ? run(argv[1], argv[2], directory, server, x, program) : fail("Xvfb did not start");
-    if (program.pid > 0 && isRunning(program))
-        stopProcess(program);
-    stopWine();
-    if (x)
-        XCloseDisplay(x);
-    stopXServer(server);
-    removeDirectory(directory);
+    endWineScenario(program, x, server, directory, result != 0);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
@@ -57,6 +58,9 @@ ChildProcess startIntroUnderWine(const std::string& display, const std::string& 
     options.workingDirectory = workingDirectory;
     options.stdoutPath = logPath;
     options.stderrPath = logPath;
+    // Wine's loader runs as a child of the harness's bound: the scenario's end
+    // reaches both through the group.
+    options.ownProcessGroup = true;
     return testing_support::spawnProcess({harnessScript(), "run", windowsExecutable()}, options);
 }
 
@@ -66,8 +70,12 @@ void stopWine() {
 
 void endWineScenario(testing_support::ChildProcess& program, Display* x,
                      testing_support::XServer& server, const std::string& directory, bool failed) {
-    if (program.pid > 0 && testing_support::isRunning(program))
-        testing_support::stopProcess(program);
+    // The whole group: killing the harness alone would leave a Wine start on
+    // its way, which begins a session of its own after the stop below.
+    if (program.pid > 0) {
+        kill(-program.pid, SIGKILL);
+        testing_support::waitForExit(program, 10s);
+    }
     stopWine();
     if (failed) {
         std::fprintf(stderr, "--- Wine's output:\n%s\n",
