@@ -38,7 +38,7 @@ while [ $# -gt 0 ]; do
   *) refuse_argument "unknown argument '$1'" ;;
   esac
 done
-recorder="$build/recorder/intro-record"
+recorder="$build/intro-record"
 [ -x "$recorder" ] || {
   echo "run-recorder-bench: no $recorder; build first: cmake --preset linux && cmake --build --preset linux" >&2
   exit 1

@@ -28,7 +28,7 @@ while [ $# -gt 0 ]; do
   *) refuse_argument "unknown argument '$1'" ;;
   esac
 done
-recorder="$build/recorder/intro-record"
+recorder="$build/intro-record"
 [ -x "$recorder" ] && [ -d "$build/pictures" ] || {
   echo "make-preview: no $recorder or sample pictures; build first: cmake --preset linux && cmake --build --preset linux" >&2
   exit 1
