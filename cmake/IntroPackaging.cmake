@@ -80,7 +80,9 @@ else()
 
   install(TARGETS intro RUNTIME DESTINATION ${program_dir})
   # The recorder reads no files of its own, so it lies in PATH itself.
-  install(TARGETS intro-record RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(INTRO_RECORDER)
+    install(TARGETS intro-record RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
   install(FILES ${INTRO_PICTURES} DESTINATION ${picture_dir})
   # The launcher finds both folders from where it lies, so a tarball unpacked
   # anywhere works as well as the .deb under /usr.
@@ -163,7 +165,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # libegl1 only recommends Mesa's EGL, without which the recorder finds no context.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl-mesa0")
+  if(INTRO_RECORDER)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl-mesa0")
+  endif()
   set(CPACK_DEB_COMPONENT_INSTALL OFF)
 endif()
 

@@ -4,7 +4,8 @@
 #
 #   tools/setup-debian.sh          everything: building, running and every test
 #                                  (the Windows cross-build, Wine, Xorg, the
-#                                  Wayland compositors, clang's fuzzer runtime)
+#                                  Wayland compositors, clang's fuzzer runtime,
+#                                  FFmpeg's libraries for intro-record)
 #   tools/setup-debian.sh --run    only what building and running the program
 #                                  and its sample pictures needs (the linux-run
 #                                  preset), and Xvfb and xdotool for
@@ -37,15 +38,16 @@ run_packages=(
   build-essential cmake ninja-build pkg-config llvm
   libpng-dev libx11-dev libxrandr-dev libxft-dev libfontconfig-dev libxss-dev libxext-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libdbus-1-dev
-  libegl-dev libegl-mesa0 libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
-  libavutil-dev
   fonts-liberation
   xvfb xdotool
 )
-# The tests, benchmarks and fuzzer on top: the fuzzer is built with clang, and
-# libclang-rt-dev is libFuzzer's runtime for the release's own clang.
+# The tests, benchmarks, fuzzer and recorder on top: the fuzzer is built with
+# clang, and libclang-rt-dev is libFuzzer's runtime for the release's own clang;
+# intro-record renders through EGL and writes through FFmpeg's libraries.
 test_packages=(
   clang libclang-rt-dev clang-format
+  libegl-dev libegl-mesa0 libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
+  libavutil-dev
   libxfixes-dev libxres-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openbox xserver-xorg-core xserver-xorg-video-dummy

@@ -13,6 +13,7 @@ scripts=(
   tools/test-all.sh
   tools/check-format.sh
   tools/check-fresh-debian.sh
+  tools/make-preview.sh
   bench/run-benchmarks.sh
   fuzz/run-bmp-fuzzer.sh
 )
