@@ -3,6 +3,8 @@
 #include "scene/scene_state.h"
 #include "scene/transition_renderer.h"
 
+#include <GL/gl.h>
+
 namespace {
 
 constexpr int framesPerSlide = static_cast<int>(slideDuration) * timelineFrameRate;
@@ -40,9 +42,17 @@ void startSceneClock() {
 
 void drawSceneAtFrame(int64_t frame) {
     const SlideMoment moment = slideMomentOfFrame(frame);
-    while (sceneSlide < moment.slide) {
-        setSlideTime(slideDuration);
-        drawAndFollowSlideChange();
+    if (sceneSlide < moment.slide) {
+        // Nothing of these frames is kept, so no pixel of them is shaded: a
+        // late start costs the slides' geometry only. The next frame redraws
+        // all it shows, the capture included.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+        while (sceneSlide < moment.slide) {
+            setSlideTime(slideDuration);
+            drawAndFollowSlideChange();
+        }
+        glDisable(GL_SCISSOR_TEST);
     }
     setSlideTime(moment.slideTime);
     drawAndFollowSlideChange();

@@ -19,6 +19,6 @@ SlideMoment slideMomentOfFrame(int64_t frame);
 // After initScene and the seed: the scene stands before frame 0.
 void startSceneClock();
 // Brings the scene to `frame` (later than the last one drawn) and draws it. A
-// slide passed over is drawn once at its end, since the scene changes slides
-// and draws the next rose's parameters only there.
+// slide passed over is drawn once at its end, unseen, since the scene changes
+// slides and draws the next rose's parameters only there.
 void drawSceneAtFrame(int64_t frame);
