@@ -15,6 +15,7 @@ scripts=(
   tools/check-fresh-debian.sh
   tools/make-preview.sh
   bench/run-benchmarks.sh
+  bench/run-recorder-bench.sh
   fuzz/run-bmp-fuzzer.sh
 )
 # What any of them would start to work with.
