@@ -13,11 +13,13 @@ extern "C" {
 }
 
 // What the encoder of `format` is handed: the formats players take for the
-// lossy videos, the framebuffer's own RGB for the lossless and picture ones.
+// lossy videos, the framebuffer's own RGB for the lossless and picture ones,
+// and for GIF a palette of the frame's own colours with the frame in it.
 // The framebuffer's alpha is left out: on screen the window is opaque.
 AVPixelFormat framePixelFormat(const OutputFormat& format);
 size_t convertedFrameBytes(int width, int height, const OutputFormat& format);
 
 bool startFrameConversion(int width, int height, const OutputFormat& format);
-void convertFrame(const uint8_t* rgbaBottomUp, uint8_t* converted);
+// False when the palette could not be made.
+bool convertFrame(const uint8_t* rgbaBottomUp, uint8_t* converted);
 void stopFrameConversion();

@@ -71,7 +71,10 @@ int runRenderWorker(const RenderPlan& plan, int frameOut) {
     for (int64_t i = 0; i < plan.frameCount; ++i) {
         drawSceneAtFrame(plan.firstFrame + i * plan.frameStride);
         readOffscreenPixels(pixels.data());
-        convertFrame(pixels.data(), converted.data());
+        if (!convertFrame(pixels.data(), converted.data())) {
+            fprintf(stderr, "intro-record: no palette could be made for a frame\n");
+            return renderFailedExit;
+        }
         if (!writeAll(frameOut, converted.data(), converted.size()))
             break; // the recorder stopped reading: it has what it wants
     }

@@ -4,9 +4,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -24,12 +21,8 @@ struct VideoOutput {
     AVFormatContext* container = nullptr;
     AVStream* stream = nullptr;
     AVCodecContext* encoder = nullptr;
-    AVFrame* frame = nullptr;    // converted, handed to the encoder or the palette filter
-    AVFrame* paletted = nullptr; // from the palette filter
+    AVFrame* frame = nullptr; // the next frame's planes, for the encoder
     AVPacket* packet = nullptr;
-    AVFilterGraph* palette = nullptr;
-    AVFilterContext* paletteIn = nullptr;
-    AVFilterContext* paletteOut = nullptr;
     int64_t nextPts = 0;
 };
 
@@ -67,49 +60,6 @@ void setEncoderOptions(AVDictionary** options) {
     av_dict_set(options, "threads", "auto", 0);
 }
 
-// A palette made for each frame from its own colours, as GIF keeps one per frame.
-bool openPaletteFilter(std::string* error) {
-    output.palette = avfilter_graph_alloc();
-    if (!output.palette)
-        return fail(error, "out of memory for the GIF palette");
-    const VideoOutputRequest& r = output.request;
-    const std::string source = "video_size=" + std::to_string(r.width) + "x" +
-                               std::to_string(r.height) +
-                               ":pix_fmt=" + std::to_string(static_cast<int>(AV_PIX_FMT_RGB24)) +
-                               ":time_base=1/" + std::to_string(r.fps) + ":pixel_aspect=1/1";
-    int result = avfilter_graph_create_filter(&output.paletteIn, avfilter_get_by_name("buffer"),
-                                              "in", source.c_str(), nullptr, output.palette);
-    if (result >= 0)
-        result =
-            avfilter_graph_create_filter(&output.paletteOut, avfilter_get_by_name("buffersink"),
-                                         "out", nullptr, nullptr, output.palette);
-    if (result < 0)
-        return fail(error, "no GIF palette filter: " + avError(result));
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    if (!inputs || !outputs) {
-        avfilter_inout_free(&inputs);
-        avfilter_inout_free(&outputs);
-        return fail(error, "out of memory for the GIF palette");
-    }
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = output.paletteIn;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = output.paletteOut;
-    result = avfilter_graph_parse_ptr(output.palette,
-                                      "split[a][b];[a]palettegen=stats_mode=single[p];"
-                                      "[b][p]paletteuse=new=1",
-                                      &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    if (result >= 0)
-        result = avfilter_graph_config(output.palette, nullptr);
-    if (result < 0)
-        return fail(error, "no GIF palette filter: " + avError(result));
-    output.paletted = av_frame_alloc();
-    return output.paletted ? true : fail(error, "out of memory for the GIF palette");
-}
-
 bool writePackets(std::string* error) {
     while (true) {
         int result = avcodec_receive_packet(output.encoder, output.packet);
@@ -130,24 +80,6 @@ bool encode(AVFrame* frame, std::string* error) {
     if (result < 0)
         return fail(error, "encoding failed: " + avError(result));
     return writePackets(error);
-}
-
-// Through the palette filter first for GIF; a null frame ends the stream.
-bool encodeConverted(AVFrame* frame, std::string* error) {
-    if (!output.palette)
-        return encode(frame, error);
-    int result = av_buffersrc_add_frame_flags(output.paletteIn, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
-    if (result < 0)
-        return fail(error, "GIF palette failed: " + avError(result));
-    while ((result = av_buffersink_get_frame(output.paletteOut, output.paletted)) >= 0) {
-        const bool written = encode(output.paletted, error);
-        av_frame_unref(output.paletted);
-        if (!written)
-            return false;
-    }
-    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
-        return fail(error, "GIF palette failed: " + avError(result));
-    return frame ? true : encode(nullptr, error);
 }
 
 std::string escapedForPattern(const std::string& text) {
@@ -203,8 +135,7 @@ bool startVideoEncoding(std::string* error) {
     output.encoder->time_base = AVRational{1, r.fps};
     output.encoder->framerate = AVRational{r.fps, 1};
     output.encoder->sample_aspect_ratio = AVRational{1, 1};
-    output.encoder->pix_fmt =
-        std::string(r.format->encoder) == "gif" ? AV_PIX_FMT_PAL8 : framePixels;
+    output.encoder->pix_fmt = framePixels;
     if (framePixels == AV_PIX_FMT_YUV420P) {
         output.encoder->colorspace = AVCOL_SPC_SMPTE170M;
         output.encoder->color_range = AVCOL_RANGE_MPEG;
@@ -227,8 +158,6 @@ bool startVideoEncoding(std::string* error) {
     output.frame->format = framePixels;
     output.frame->width = r.width;
     output.frame->height = r.height;
-    if (output.encoder->pix_fmt == AV_PIX_FMT_PAL8 && !openPaletteFilter(error))
-        return false;
 
     AVDictionary* muxerOptions = nullptr;
     // A web player can start an .mp4 before it has all of it.
@@ -253,11 +182,11 @@ bool writeVideoFrame(const uint8_t* converted, std::string* error) {
     av_image_fill_arrays(output.frame->data, output.frame->linesize, converted,
                          static_cast<AVPixelFormat>(output.frame->format), r.width, r.height, 1);
     output.frame->pts = output.nextPts++;
-    return encodeConverted(output.frame, error);
+    return encode(output.frame, error);
 }
 
 bool finishVideoOutput(std::string* error) {
-    if (!encodeConverted(nullptr, error))
+    if (!encode(nullptr, error))
         return false;
     const int result = av_write_trailer(output.container);
     if (result < 0)
@@ -266,8 +195,6 @@ bool finishVideoOutput(std::string* error) {
 }
 
 void closeVideoOutput() {
-    avfilter_graph_free(&output.palette);
-    av_frame_free(&output.paletted);
     av_frame_free(&output.frame);
     av_packet_free(&output.packet);
     avcodec_free_context(&output.encoder);
