@@ -47,8 +47,8 @@ void setEncoderOptions(AVDictionary** options) {
     } else if (encoder == "libvpx-vp9") {
         av_dict_set(options, "crf", "30", 0);
         av_dict_set(options, "b", "0", 0);
-        av_dict_set(options, "deadline", "good", 0);
-        av_dict_set(options, "cpu-used", "5", 0);
+        av_dict_set(options, "deadline", "realtime", 0);
+        av_dict_set(options, "cpu-used", "8", 0);
         av_dict_set(options, "row-mt", "1", 0);
     } else if (encoder == "ffv1") {
         av_dict_set(options, "level", "3", 0);
