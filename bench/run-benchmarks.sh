@@ -25,15 +25,13 @@ while [ $# -gt 0 ]; do
     exit 0
     ;;
   --seconds)
-    if ! [[ "${2-}" =~ ^[0-9]+$ ]] || [ "$2" -eq 0 ]; then
-      refuse_argument "--seconds takes a whole number above 0"
-    fi
+    require_whole_number --seconds "${2-}"
     seconds=$2
     shift 2
     ;;
   --build)
-    [ $# -ge 2 ] || refuse_argument "--build takes a build folder"
-    build=$2
+    require_build_folder "${2-}"
+    build=$(cd "$2" && pwd)
     shift 2
     ;;
   *) refuse_argument "unknown argument '$1'" ;;

@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
     exit 0
     ;;
   --build)
-    [ $# -ge 2 ] && [ -d "$2" ] || refuse_argument "--build takes a build folder"
+    require_build_folder "${2-}"
     build=$(cd "$2" && pwd)
     shift 2
     ;;
