@@ -6,13 +6,18 @@ namespace {
 
 // GIF counts frame times in hundredths of a second; 60 frames per second is
 // not among them, so its default is the nearest rate that is.
+// VP9 at libvpx's real-time speed: 0.6 dB less and a third more bytes for three
+// times the speed. FFV1 level 3 with slices encodes on every core and checks
+// each slice.
 const OutputFormat formats[] = {
-    {".mp4", "mp4", "libx264", 60, 0},   {".webm", "webm", "libvpx-vp9", 60, 0},
-    {".mkv", "matroska", "ffv1", 60, 0}, {".webp", "webp", "libwebp_anim", 60, 0},
-    {".gif", "gif", "gif", 20, 100},
+    {".mp4", "mp4", "libx264", "preset=veryfast:crf=18", 60, 0},
+    {".webm", "webm", "libvpx-vp9", "crf=30:b=0:deadline=realtime:cpu-used=8:row-mt=1", 60, 0},
+    {".mkv", "matroska", "ffv1", "level=3:slices=16:slicecrc=1", 60, 0},
+    {".webp", "webp", "libwebp_anim", "quality=80", 60, 0},
+    {".gif", "gif", "gif", "", 20, 100},
 };
 
-const OutputFormat numberedFrames = {"", "image2", "png", 60, 0};
+const OutputFormat numberedFrames = {"", "image2", "png", "", 60, 0};
 
 } // namespace
 

@@ -40,23 +40,7 @@ bool fail(std::string* error, const std::string& what) {
 }
 
 void setEncoderOptions(AVDictionary** options) {
-    const std::string encoder = output.request.format->encoder;
-    if (encoder == "libx264") {
-        av_dict_set(options, "preset", "veryfast", 0);
-        av_dict_set(options, "crf", "18", 0);
-    } else if (encoder == "libvpx-vp9") {
-        av_dict_set(options, "crf", "30", 0);
-        av_dict_set(options, "b", "0", 0);
-        av_dict_set(options, "deadline", "realtime", 0);
-        av_dict_set(options, "cpu-used", "8", 0);
-        av_dict_set(options, "row-mt", "1", 0);
-    } else if (encoder == "ffv1") {
-        av_dict_set(options, "level", "3", 0);
-        av_dict_set(options, "slices", "16", 0);
-        av_dict_set(options, "slicecrc", "1", 0);
-    } else if (encoder == "libwebp_anim") {
-        av_dict_set(options, "quality", "80", 0);
-    }
+    av_dict_parse_string(options, output.request.format->encoderOptions, "=", ":", 0);
     av_dict_set(options, "threads", "auto", 0);
 }
 
