@@ -38,9 +38,4 @@ bool writeFlatSlides(const std::string& directory, const Colour24 colours[slideC
     return written;
 }
 
-std::string makeTemporaryDirectory() {
-    char path[] = "/tmp/intro-test-XXXXXX";
-    return mkdtemp(path) ? path : "/tmp";
-}
-
 } // namespace testing_support

@@ -2,6 +2,9 @@
 // five the program looks for, under the names it looks for.
 #pragma once
 
+// Slides are written into directories made for them.
+#include "temporary_directory.h"
+
 #include "scene/slide_image_files.h"
 #include "x11_probe.h"
 
@@ -34,7 +37,5 @@ inline Rgb rgbOf(Colour24 c) {
 bool writeFlatSlides(const std::string& directory,
                      const Colour24 colours[slideCount] = distinctSlideColours,
                      const bool present[slideCount] = nullptr, int width = 64, int height = 48);
-
-std::string makeTemporaryDirectory();
 
 } // namespace testing_support

@@ -9,9 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
 #include <sys/wait.h>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace windows_testing {
@@ -166,22 +164,6 @@ std::optional<Window> waitForWindowOf(ChildProcess& program, Display* x, const s
                      : "no window \"" + caption + "\" within " + when + "; ";
     *instead += describeWineScenario(program, x);
     return std::nullopt;
-}
-
-std::string makeTemporaryDirectory(const char* purpose) {
-    std::string pattern = std::string("/tmp/intro-") + purpose + "-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("no temporary directory for " + std::string(purpose));
-    return pattern;
-}
-
-void removeDirectory(const std::string& path) {
-    if (path.empty())
-        return;
-    nftw(
-        path.c_str(),
-        [](const char* entry, const struct stat*, int, struct FTW*) { return remove(entry); }, 16,
-        FTW_DEPTH | FTW_PHYS);
 }
 
 } // namespace windows_testing

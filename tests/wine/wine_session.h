@@ -4,6 +4,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "temporary_directory.h"
 #include "x_server.h"
 
 #include <X11/Xlib.h>
@@ -51,8 +52,7 @@ std::optional<Window> waitForWindowOf(testing_support::ChildProcess& program, Di
                                       const std::string& caption, std::chrono::milliseconds timeout,
                                       std::string* instead);
 
-// A fresh directory under /tmp, and its removal.
-std::string makeTemporaryDirectory(const char* purpose);
-void removeDirectory(const std::string& path);
+using testing_support::makeTemporaryDirectory;
+using testing_support::removeDirectory;
 
 } // namespace windows_testing

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace power_testing {
 
@@ -18,23 +17,10 @@ Rgb slideColour(int slide) {
     return rgbOf(distinctSlideColours[slide]);
 }
 
-std::string makeTemporaryDirectory(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return std::string();
-    return pattern;
-}
-
-void removeDirectory(const std::string& directory) {
-    std::error_code ignored;
-    if (!directory.empty())
-        std::filesystem::remove_all(directory, ignored);
-}
-
 Presentation startPresentation(const std::string& display, Display* probe,
                                const std::vector<std::string>& environment) {
     Presentation presentation;
-    presentation.directory = makeTemporaryDirectory("intro-power");
+    presentation.directory = makeTemporaryDirectory("power");
     writeFlatSlides(presentation.directory);
     SpawnOptions options;
     options.workingDirectory = presentation.directory;

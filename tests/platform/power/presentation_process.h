@@ -3,6 +3,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "temporary_directory.h"
 #include "x11_probe.h"
 
 #include <X11/Xlib.h>
@@ -35,8 +36,7 @@ struct PresentationGuard {
     ~PresentationGuard() { stopPresentation(presentation); }
 };
 
-// A fresh directory under /tmp.
-std::string makeTemporaryDirectory(const char* prefix);
-void removeDirectory(const std::string& directory);
+using testing_support::makeTemporaryDirectory;
+using testing_support::removeDirectory;
 
 } // namespace power_testing

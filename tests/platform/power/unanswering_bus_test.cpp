@@ -54,7 +54,7 @@ class UnansweringBus : public ::testing::TestWithParam<ServerCase> {
         }
         probe = openDisplay(server.display);
         ASSERT_NE(probe, nullptr);
-        directory = makeTemporaryDirectory("intro-unanswering-bus");
+        directory = makeTemporaryDirectory("unanswering-bus");
         ASSERT_FALSE(directory.empty());
         bus = startPrivateBus(directory + "/bus.socket", "session", directory);
         ASSERT_FALSE(bus.address.empty()) << readFile(directory + "/session-bus.log");
