@@ -122,7 +122,18 @@ else
     echo "run-intro: $shots/intro-${second}s.png"
   done
 fi
-xdotool search --name "^$presentation_caption\$" windowfocus --sync key Escape
+if ! xdotool search --name "^$presentation_caption\$" windowfocus --sync key Escape; then
+  # Say which it was: the intro gone by itself, or a key that did not reach it.
+  if kill -0 "$intro_pid" 2>/dev/null; then
+    echo "run-intro: Escape did not reach the presentation, which still runs; ending it" >&2
+    kill "$intro_pid"
+  else
+    status=0
+    wait "$intro_pid" || status=$?
+    echo "run-intro: the intro ended by itself before Escape, with exit code $status" >&2
+  fi
+  exit 1
+fi
 status=0
 wait "$intro_pid" || status=$?
 echo "run-intro: the intro ended with exit code $status"
