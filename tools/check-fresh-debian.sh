@@ -154,6 +154,16 @@ remove_root() {
   fi
   rm -rf --one-file-system "$1"
 }
+# The Wine tests' starts and stops, kept beside the logs so that a Wine case
+# that waited in vain can be read after its root is gone.
+keep_wine_timelines() {
+  local timeline
+  [ -n "${project:-}" ] || return 0
+  for timeline in "$root$project"/build/*/wine-prefix.timeline; do
+    [ -f "$timeline" ] || continue
+    cp "$timeline" "$logs/wine-timeline-$(basename "$(dirname "$timeline")").log" || true
+  done
+}
 cleanup() {
   local code=$?
   trap - EXIT INT TERM
@@ -161,6 +171,7 @@ cleanup() {
     kill -TERM "$runner" 2>/dev/null || true
     wait "$runner" 2>/dev/null || true
   fi
+  keep_wine_timelines
   if [ "$keep" -eq 0 ]; then
     remove_root "$root" || true
     remove_root "$package_root" || true
@@ -297,6 +308,10 @@ fi
 if [ -z "$only" ] || [ "$only" = test ]; then
   in_root "$root" test "$test_command"
   say "test: $(installed_since_base "$root") installed on the bare base after both commands"
+  for timeline in "$root$project"/build/*/wine-prefix.timeline; do
+    [ -f "$timeline" ] || continue
+    say "test: Wine started $(grep -c ' run on ' "$timeline") times; $(grep -c 'session of an earlier start is still there' "$timeline") found an earlier session still there and ended it"
+  done
 fi
 [ -z "$only" ] || [ "$only" = package ] || exit 0
 
