@@ -122,16 +122,28 @@ else
     echo "run-intro: $shots/intro-${second}s.png"
   done
 fi
-if ! xdotool search --name "^$presentation_caption\$" windowfocus --sync key Escape; then
-  # Say which it was: the intro gone by itself, or a key that did not reach it.
-  if kill -0 "$intro_pid" 2>/dev/null; then
-    echo "run-intro: Escape did not reach the presentation, which still runs; ending it" >&2
-    kill "$intro_pid"
-  else
+# Escape is typed as from the keyboard (XTEST) once the presentation has the
+# focus. Sent to its window instead, the release would follow the press to a
+# window that is already gone whenever the intro ends within xdotool's delay.
+if ! timeout 10 xdotool windowfocus --sync "$presentation"; then
+  if ! kill -0 "$intro_pid" 2>/dev/null; then
     status=0
     wait "$intro_pid" || status=$?
     echo "run-intro: the intro ended by itself before Escape, with exit code $status" >&2
+    exit 1
   fi
+  echo "run-intro: the presentation did not take the focus for Escape; ending it" >&2
+  kill "$intro_pid"
+  exit 1
+fi
+xdotool key Escape
+for _ in $(seq 100); do
+  kill -0 "$intro_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$intro_pid" 2>/dev/null; then
+  echo "run-intro: the intro still runs 10 s after Escape; ending it" >&2
+  kill "$intro_pid"
   exit 1
 fi
 status=0
