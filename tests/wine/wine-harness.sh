@@ -23,6 +23,14 @@ wineserver=/usr/lib/wine/wineserver
 for tool in "$wine64" "$wineserver"; do
   [ -x "$tool" ] || { echo "wine-harness: $tool is missing (package wine64)" >&2; exit 2; }
 done
+# Every Wine process maps the shared user data at a fixed address as it starts.
+# With the address space randomised, about one start in a few hundred finds
+# that place taken and ends at once ("failed to map the shared user data"), so
+# Wine runs with a fixed layout wherever the system lets a process ask for one.
+fixed_layout=() layout=randomised
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed_layout=(setarch "$(uname -m)" -R) layout=fixed
+fi
 
 # Every start and stop leaves a line in one timeline beside the prefix, so a
 # scenario that waits in vain can show what the ones before it left behind.
@@ -87,11 +95,11 @@ make_prefix() {
   rm -rf "$WINEPREFIX"
   note "prefix: making it; Wine processes:$(wine_processes)"
   # No display while booting: nothing to show, and no server to wait for.
-  env -u DISPLAY timeout -k 5 180 "$wine64" wineboot -i >/dev/null 2>&1 ||
+  env -u DISPLAY timeout -k 5 180 "${fixed_layout[@]}" "$wine64" wineboot -i >/dev/null 2>&1 ||
     { echo "wine-harness: wineboot failed or took too long" >&2; exit 1; }
   # Without a window manager every hide or destroy of a managed window stalls
   # for 2 s; unmanaged, Wine draws the captions itself.
-  env -u DISPLAY timeout -k 5 60 "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' \
+  env -u DISPLAY timeout -k 5 60 "${fixed_layout[@]}" "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' \
     /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 ||
     { echo "wine-harness: setting the X11 driver to unmanaged failed" >&2; exit 1; }
   # Wine draws the caption buttons with Marlett; this build does not look in its
@@ -116,7 +124,7 @@ run)
   : "${DISPLAY:?run needs DISPLAY}"
   # For a scenario that waits in vain: when this start began, the prefix's
   # state and whether processes of an earlier one were still there.
-  line="run on $DISPLAY; $(prefix_state); Wine processes:$(wine_processes)"
+  line="run on $DISPLAY; $(prefix_state); address layout $layout; Wine processes:$(wine_processes)"
   note "$line"
   echo "wine-harness: $(now) $line" >&2
   # A start joins the session already running in its prefix, whose desktop is
@@ -128,7 +136,7 @@ run)
   fi
   # exec: the caller's process is the bound, and the exit code is the program's
   # (124 when the bound ran out).
-  exec timeout -k 5 "${INTRO_WINE_RUN_SECONDS:-180}" "$wine64" "$@"
+  exec timeout -k 5 "${INTRO_WINE_RUN_SECONDS:-180}" "${fixed_layout[@]}" "$wine64" "$@"
   ;;
 stop)
   [ -d "$WINEPREFIX" ] || exit 0
