@@ -6,7 +6,8 @@
 # the README writes them:
 #   run      the run command, its last step given --virtual-screen (there is no
 #            display in the root); it must exit 0, leave its screenshots and
-#            have installed no Wine, no mingw-w64 and no Wayland compositor
+#            have installed no Wine, no mingw-w64, no Wayland compositor and no
+#            desktop (GNOME, KDE, Xfce, i3)
 #   test     the test command
 #   package  the .deb of that build, installed with apt-get into a second fresh
 #            root of the same release and run there from PATH on a private Xvfb
@@ -288,12 +289,12 @@ if [ -z "$only" ] || [ "$only" = run ]; then
   in_root "$root" run "$run_command"
   # Running needs no Windows tool chain and no compositor; only the tests do.
   test_only=$(installed_packages "$root" | awk '{ print $1 }' |
-    grep -E '^(wine|libwine|fonts-wine|mingw-w64|(gcc|g\+\+|binutils)-mingw-w64|weston|libweston|sway|xwayland)' || true)
+    grep -E '^(wine|libwine|fonts-wine|mingw-w64|(gcc|g\+\+|binutils)-mingw-w64|weston|libweston|sway|xwayland|gnome-shell|mutter|gnome-session|kwin|plasma|xfwm4|xfce4|i3)' || true)
   if [ -n "$test_only" ]; then
     say "FAILED: the run command installed what only the tests need: $(tr "\n" " " <<<"$test_only")"
     exit 1
   fi
-  say "run: $(installed_since_base "$root") installed on the bare base, none of them Wine, mingw-w64 or a compositor"
+  say "run: $(installed_since_base "$root") installed on the bare base, none of them Wine, mingw-w64, a compositor or a desktop"
   shots="$root$project/build/linux/screenshots"
   count=$(find "$shots" -name '*.png' -size +0 2>/dev/null | wc -l)
   if [ "$count" -eq 0 ]; then

@@ -4,7 +4,8 @@
 #
 #   tools/setup-debian.sh          everything: building, running and every test
 #                                  (the Windows cross-build, Wine, Xorg, the
-#                                  Wayland compositors, clang's fuzzer runtime,
+#                                  Wayland compositors, the desktops GNOME, KDE
+#                                  Plasma, Xfce and i3, clang's fuzzer runtime,
 #                                  FFmpeg's libraries for intro-record)
 #   tools/setup-debian.sh --run    only what building and running the program
 #                                  and its sample pictures needs (the linux-run
@@ -43,7 +44,10 @@ run_packages=(
 )
 # The tests, benchmarks, fuzzer and recorder on top: the fuzzer is built with
 # clang, and libclang-rt-dev is libFuzzer's runtime for the release's own clang;
-# intro-record renders through EGL and writes through FFmpeg's libraries.
+# intro-record renders through EGL and writes through FFmpeg's libraries. The
+# desktops run headless in the tests: GNOME's shell with its session manager
+# and screen-saver proxy (the keep-awake chain), KWin on Wayland and X11 with
+# the protocol a test types and clicks through, xfwm4 with its panel, and i3.
 test_packages=(
   clang libclang-rt-dev clang-format
   libegl-dev libegl-mesa0 libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
@@ -55,6 +59,9 @@ test_packages=(
   fonts-dejavu-core fonts-wine
   mingw-w64 wine wine64 binutils-mingw-w64-x86-64 unzip file
   python3 python3-dbusmock dbus
+  gnome-shell gnome-session-bin gnome-settings-daemon libglib2.0-bin python3-dbus
+  kwin-wayland kwin-x11 plasma-wayland-protocols libwayland-dev
+  xfwm4 xfce4-panel i3-wm
   lintian desktop-file-utils appstream man-db
 )
 packages=("${run_packages[@]}")
