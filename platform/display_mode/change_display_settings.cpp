@@ -10,6 +10,7 @@
 #include "display_mode/mode_matching.h"
 #include "display_mode/primary_monitor.h"
 #include "display_mode/randr_configuration.h"
+#include "x11/desktop_facts.h"
 #include "x11/x11_connection.h"
 
 #include <windows.h>
@@ -60,6 +61,16 @@ LONG changeMode(const DEVMODEA& mode) {
     if (chosen < 0)
         return DISP_CHANGE_BADMODE;
 
+    // Under Xwayland a mode change is only emulated, for this client alone, and
+    // a compositor may then leave a managed fullscreen window at the mode's size,
+    // unscaled. Where a window manager runs the fullscreen window is managed and
+    // the layer scales its picture over the window the compositor gives, so
+    // the mode is the layer's alone and the server is not asked.
+    if (layer::serverIsXwayland(display) && layer::windowManagerRuns(display)) {
+        noteEmulatedPrimaryMode(width, height);
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+
     // Only the primary's CRTC changes, where it is; the screen becomes just large
     // enough for all CRTCs.
     DisplayConfiguration target = before;
@@ -109,10 +120,10 @@ LONG changeMode(const DEVMODEA& mode) {
 }
 
 LONG restoreMode() {
+    noteEmulatedPrimaryMode(0, 0);
     if (!displayMode.haveSaved)
         return DISP_CHANGE_SUCCESSFUL;
     Display* display = layer::x11Display();
-    noteEmulatedPrimaryMode(0, 0);
     if (configurationIsCurrent(display, displayMode.saved)) {
         displayMode.haveSaved = false;
         standDownGuard();

@@ -14,7 +14,8 @@ struct DisplayModeState {
     // configuration from before the first change, while it is to be put back.
     bool haveSaved = false;
     DisplayConfiguration saved;
-    // The size of a mode the server only emulates, 0 x 0 for none; noted by
+    // The size of a mode the server only emulates, or that the layer keeps for
+    // itself under Xwayland with a window manager, 0 x 0 for none; noted by
     // ChangeDisplaySettingsA, read by primary_monitor.cpp.
     int emulatedWidth = 0;
     int emulatedHeight = 0;

@@ -98,8 +98,12 @@ bool makeGlChild(HWND window, GLXFBConfig config) {
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.event_mask = eventMaskFor(EventReceiver::GlChild);
-    const unsigned width = static_cast<unsigned>(std::max(1, clientWidth(*window)));
-    const unsigned height = static_cast<unsigned>(std::max(1, clientHeight(*window)));
+    // A window whose picture is scaled is filled at the size the manager gave it.
+    const bool shown = window->pictureScaled && window->shownWidth > 0;
+    const unsigned width =
+        static_cast<unsigned>(std::max(1, shown ? window->shownWidth : clientWidth(*window)));
+    const unsigned height =
+        static_cast<unsigned>(std::max(1, shown ? window->shownHeight : clientHeight(*window)));
     window->glWindow = XCreateWindow(
         x, window->xwindow, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
         CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);

@@ -1,6 +1,7 @@
 #include "gl/wgl_context.h"
 
 #include "gl/extension_list.h"
+#include "gl/scaled_framebuffer.h"
 #include "process/out_of_memory.h"
 #include "window/device_context.h"
 #include "window/window_lifecycle.h"
@@ -15,6 +16,10 @@ struct HGLRC__ {
     // GL_EXTENSIONS as the program reads it, made at the first query.
     std::string extensions;
     bool extensionsMade = false;
+    // For the one device context whose window's picture is scaled, made the
+    // first time the context is made current on it.
+    layer::ScaledFramebuffer scaled;
+    HDC scaledFor = nullptr;
 };
 
 namespace layer {
@@ -68,6 +73,17 @@ BOOL WINAPI swapIntervalExt(int interval) {
             return set(interval) == 0 ? TRUE : FALSE;
     }
     return FALSE;
+}
+
+// A window the manager sizes gets its picture at the client area's size;
+// without framebuffer objects it is drawn straight into the window, unscaled.
+void useScaledFramebuffer(HGLRC context, HDC deviceContext) {
+    HWND window = deviceContext->window;
+    const bool scaled = isLiveWindow(window) && window->pictureScaled;
+    if (scaled && !context->scaledFor &&
+        makeScaledFramebuffer(&context->scaled, clientWidth(*window), clientHeight(*window)))
+        context->scaledFor = deviceContext;
+    bindScaledFramebuffer(context->scaled, context->scaledFor == deviceContext);
 }
 
 } // namespace
@@ -131,6 +147,7 @@ extern "C" BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
         return FALSE;
     current.context = context;
     current.deviceContext = deviceContext;
+    useScaledFramebuffer(context, deviceContext);
     return TRUE;
 }
 
@@ -179,6 +196,14 @@ extern "C" PROC WINAPI wglGetProcAddress(LPCSTR name) {
 extern "C" BOOL WINAPI SwapBuffers(HDC deviceContext) {
     if (!deviceContext || !deviceContext->config)
         return FALSE;
+    HGLRC context = current.context;
+    HWND window = deviceContext->window;
+    if (context && current.deviceContext == deviceContext && context->scaledFor == deviceContext &&
+        isLiveWindow(window)) {
+        presentScaledFramebuffer(context->scaled, x11Display(), deviceContext->drawable,
+                                 window->shownWidth, window->shownHeight);
+        return TRUE;
+    }
     glXSwapBuffers(x11Display(), deviceContext->drawable);
     return TRUE;
 }

@@ -112,6 +112,15 @@ Translation onFocus(const XEvent& event, const EventFacts& facts, KeyboardMemory
     return t;
 }
 
+Translation onConfigure(const XEvent& event, const EventFacts& facts, KeyboardMemory&) {
+    Translation t;
+    if (facts.receiver == EventReceiver::TopLevel && event.xconfigure.window == event.xany.window) {
+        t.configuredWidth = event.xconfigure.width;
+        t.configuredHeight = event.xconfigure.height;
+    }
+    return t;
+}
+
 // The window manager's close is the close box's system command.
 Translation onClientMessage(const XEvent& event, const EventFacts& facts, KeyboardMemory&) {
     const XClientMessageEvent& message = event.xclient;
@@ -153,7 +162,7 @@ const EventRoute routes[] = {
     {FocusIn, FocusChangeMask, topLevel, onFocus},
     {FocusOut, FocusChangeMask, topLevel, onFocus},
     // The mask brings the other structure events (map, unmap, destroy) too.
-    {ConfigureNotify, StructureNotifyMask, topLevel | child, nullptr},
+    {ConfigureNotify, StructureNotifyMask, topLevel | child, onConfigure},
     {ClientMessage, 0, topLevel, onClientMessage},
 };
 

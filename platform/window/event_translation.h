@@ -59,6 +59,8 @@ struct Translation {
     std::optional<WindowMessage> message;
     bool needsPaint = false; // the window is to be painted again
     bool answerPing = false; // the window manager asked whether we are alive
+    // A top-level's X window now has this size (the manager's doing or ours); 0 x 0 otherwise.
+    int configuredWidth = 0, configuredHeight = 0;
 };
 
 Translation translateEvent(const XEvent& event, const EventFacts& facts, KeyboardMemory& keyboard);

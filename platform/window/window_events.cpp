@@ -47,6 +47,16 @@ int characterForKeyMessage(unsigned int scanCode) {
     return length == 1 ? static_cast<unsigned char>(text[0]) : 0;
 }
 
+// The GL child fills the window the manager gave; the picture is scaled into
+// it at each swap.
+void followManagersSize(HWND__& window, int width, int height) {
+    window.shownWidth = width;
+    window.shownHeight = height;
+    if (window.glWindow)
+        XResizeWindow(x11Display(), window.glWindow, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+}
+
 } // namespace
 
 void translateXEvent(XEvent& event, InputSink sink) {
@@ -68,6 +78,8 @@ void translateXEvent(XEvent& event, InputSink sink) {
     const Translation t = translateEvent(event, facts, keyboard);
     if (t.needsPaint)
         window->needsPaint = true;
+    if (t.configuredWidth > 0 && window->pictureScaled)
+        followManagersSize(*window, t.configuredWidth, t.configuredHeight);
     if (t.answerPing)
         answerPing(event.xclient);
     if (!t.message)

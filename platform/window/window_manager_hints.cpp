@@ -2,6 +2,7 @@
 
 #include "window/primary_screen.h"
 #include "window/window_icon.h"
+#include "x11/desktop_facts.h"
 #include "x11/x11_connection.h"
 
 #include <X11/Xatom.h>
@@ -82,15 +83,35 @@ void setStates(Window w, unsigned states) {
     setAtomList(w, x11().atoms.netWmState, list);
 }
 
+// The executable's own name, as the menu entry's StartupWMClass has it; the
+// name it was started by may be a launcher's or a link's.
+const std::string& programName() {
+    static const std::string name = [] {
+        char path[4096];
+        const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (length <= 0)
+            return std::string("intro");
+        path[length] = '\0';
+        const char* slash = std::strrchr(path, '/');
+        return std::string(slash ? slash + 1 : path);
+    }();
+    return name;
+}
+
 void setIdentity(HWND window) {
     Display* x = x11Display();
     Window w = window->xwindow;
     setWindowTitle(window);
 
-    std::string className = window->windowClass ? window->windowClass->name : "intro";
-    std::vector<char> name(className.begin(), className.end());
-    name.push_back('\0');
-    XClassHint classHint = {name.data(), name.data()};
+    // Every window of the process is the program's for the desktop, which
+    // finds its menu entry and icon by the class; the instance tells the
+    // windows apart by their Win32 class.
+    std::string instanceName = window->windowClass ? window->windowClass->name : "";
+    std::vector<char> instance(instanceName.begin(), instanceName.end());
+    instance.push_back('\0');
+    std::vector<char> program(programName().begin(), programName().end());
+    program.push_back('\0');
+    XClassHint classHint = {instance.data(), program.data()};
     XSetClassHint(x, w, &classHint);
 
     XWMHints wmHints;
@@ -121,6 +142,7 @@ WindowDescription describeTopLevel(const HWND__& window, Window owner) {
     placement.rect = window.rect;
     placement.client = window.client;
     placement.primary = primaryScreen();
+    placement.windowManager = windowManagerRuns(x11Display());
     return describeWindow(window.style, window.exStyle, owner, placement);
 }
 

@@ -120,6 +120,7 @@ HWND makeWindow(const WindowClassRecord* windowClass, DWORD exStyle, LPCSTR wind
         } else {
             const WindowDescription description =
                 describeTopLevel(*window, owner ? owner->xwindow : 0);
+            window->pictureScaled = description.pictureScaled;
             window->xwindow = createXWindow(*window, &description);
             registerXWindow(window->xwindow, window);
             applyWindowDescription(window, description);

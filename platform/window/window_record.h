@@ -31,6 +31,11 @@ struct HWND__ {
     RECT rect = {0, 0, 0, 0};   // outer rectangle: Windows screen coordinates for top-levels
                                 // (the primary monitor at 0, 0), parent client otherwise
     RECT client = {0, 0, 0, 0}; // client area in the same coordinates
+    // A top-level whose size the window manager chooses (the fullscreen
+    // presentation): its client area keeps the size asked for, and its
+    // picture is scaled over the X window's size as the manager gave it.
+    bool pictureScaled = false;
+    int shownWidth = 0, shownHeight = 0; // the X window's size, once the manager says
     bool visible = false;
     bool needsPaint = false;
     bool destroying = false;

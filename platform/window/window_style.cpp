@@ -93,14 +93,13 @@ unsigned long motifDecorationsFor(DWORD style) {
 }
 
 // What the user can do to the window on Windows: a caption is dragged, and the
-// system menu has Move and Close; a thick frame is dragged to resize; the
-// boxes minimize and maximize. A window with none of these offers nothing.
+// system menu has Move; Alt+F4 closes every top-level, system menu or not; a
+// thick frame is dragged to resize; the boxes minimize and maximize. Managers
+// that bind Alt+F4 themselves close only a window that offers Close.
 unsigned long motifFunctionsFor(DWORD style) {
-    unsigned long functions = 0;
+    unsigned long functions = motifFunctionClose;
     if (hasCaption(style) || (style & WS_SYSMENU))
         functions |= motifFunctionMove;
-    if (style & WS_SYSMENU)
-        functions |= motifFunctionClose;
     if (style & WS_MINIMIZEBOX)
         functions |= motifFunctionMinimize;
     if (style & WS_MAXIMIZEBOX)
@@ -137,15 +136,20 @@ WindowDescription describeWindow(DWORD style, DWORD exStyle, Window owner,
     d.transientFor = owner;
     if (exStyle & WS_EX_TOPMOST)
         d.states |= StateAbove;
-    // Over a mode the server only emulates (Xwayland), the compositor scales an
-    // override-redirect window over the output; a managed one it would place
-    // as a window, or stretch to the native size (weston), so there it is not
-    // fullscreen for a window manager but out of its hands.
+    // A window manager gives keys, Alt+F4 and the whole monitor only to a window
+    // it manages, so there the screen-covering popup asks to be fullscreen,
+    // above the rest; a compositor may make it any size, hence the scaling.
+    // With no manager, over a mode the server only emulates (Xwayland), only an
+    // override-redirect window is scaled over the output.
     if (coversPrimaryFrameless(style, placement)) {
-        if (placement.primary.modeEmulated)
+        if (placement.windowManager) {
+            d.states |= StateFullscreen | StateAbove;
+            d.pictureScaled = true;
+        } else if (placement.primary.modeEmulated) {
             d.overrideRedirect = true;
-        else
+        } else {
             d.states |= StateFullscreen;
+        }
     }
     if (exStyle & WS_EX_TOOLWINDOW)
         d.states |= StateSkipTaskbar | StateSkipPager;

@@ -63,11 +63,13 @@ struct SizeHints {
     bool fixedSize = false;
 };
 
-// Where a top-level window is, in Windows screen coordinates.
+// Where a top-level window is, in Windows screen coordinates, and whether a
+// window manager runs to take it.
 struct WindowPlacement {
     RECT rect = {0, 0, 0, 0};
     RECT client = {0, 0, 0, 0};
     PrimaryScreen primary;
+    bool windowManager = false;
 };
 
 struct WindowDescription {
@@ -78,6 +80,10 @@ struct WindowDescription {
     unsigned long motifFunctions = 0;
     unsigned long motifDecorations = 0;
     SizeHints size;
+    // The manager gives the window the size it likes (a compositor the output's):
+    // the client area stays what was asked and its picture is scaled over the
+    // window the manager gives.
+    bool pictureScaled = false;
 };
 
 // `owner` is the X window of the owning top-level, or 0.

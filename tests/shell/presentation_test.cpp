@@ -27,6 +27,10 @@ namespace {
 const Colour24 slideColours[5] = {
     {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {200, 40, 200}};
 
+std::string fileName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -87,7 +91,9 @@ class Presentation : public ::testing::Test {
 TEST_F(Presentation, FullscreenIsAnUndecoratedTopmostPopupAtTheOrigin) {
     startServer(1024, 768, true);
     startPresentation("fullscreen");
-    EXPECT_EQ(classHint(x, window).second, PRESENTATION_CLASS_NAME);
+    // The desktop knows the window by the program's name; its Win32 class is the instance.
+    EXPECT_EQ(classHint(x, window),
+              std::make_pair(std::string(PRESENTATION_CLASS_NAME), fileName(RUNNER_PATH)));
     EXPECT_EQ(stringProperty(x, window, "_NET_WM_NAME"), PRESENTATION_CAPTION);
     ScreenRect client = windowRectOnScreen(x, window);
     EXPECT_EQ(client.x, 0);
@@ -532,6 +538,11 @@ TEST_P(MonitorPlacement, DialogWindowedAndFullscreenLandOnThePrimary) {
         EXPECT_EQ(r.width, width);
         EXPECT_EQ(r.height, height);
     };
+
+    // Every window of the program carries its name as the class.
+    launch("");
+    EXPECT_EQ(classHint(x, window).second, fileName(INTRO_PATH));
+    stopProcess(program);
 
     // The dialog, centred by its outer size: 248 x 160 inside, with a 3-pixel
     // frame and a 19-pixel caption 254 x 185 outside, and 3 pixels more client

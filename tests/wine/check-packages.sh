@@ -108,6 +108,10 @@ for size in "${icon_sizes[@]}"; do
   [ "$width $height" = "$size $size" ] || fail "the ${size}x$size icon is $width x $height"
 done
 grep -qx "Icon=$app_id" "$usr/share/applications/$app_id.desktop" || fail "the menu entry does not name the icon $app_id"
+# The windows carry the program's file name as their class, and the desktop
+# finds the menu entry (its name, its icon) for them by it.
+grep -qx "StartupWMClass=$(basename "$usr/lib/intro/intro")" "$usr/share/applications/$app_id.desktop" ||
+  fail "the menu entry's StartupWMClass is not the program's name, which its windows carry"
 
 echo "== launcher and menu entry"
 mkdir "$work/unpacked"

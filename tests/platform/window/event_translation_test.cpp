@@ -238,3 +238,35 @@ TEST(EventTranslation, EachKindOfWindowSelectsWhatItTranslates) {
     for (const auto& c : cases)
         EXPECT_EQ(eventMaskFor(c.receiver), c.mask) << static_cast<int>(c.receiver);
 }
+
+// A window manager that resizes a top-level says so with ConfigureNotify; only
+// the top-level's own event gives its new size.
+TEST(EventTranslation, ConfigureGivesATopLevelsOwnNewSize) {
+    const auto configure = [](Window event, Window window, int width, int height) {
+        XEvent e = plainEvent(ConfigureNotify);
+        e.xconfigure.event = event;
+        e.xconfigure.window = window;
+        e.xconfigure.width = width;
+        e.xconfigure.height = height;
+        return e;
+    };
+    const struct {
+        const char* what;
+        XEvent event;
+        EventReceiver receiver;
+        int width, height;
+    } cases[] = {
+        {"the top-level resized", configure(7, 7, 1280, 720), EventReceiver::TopLevel, 1280, 720},
+        {"a child of the top-level resized", configure(7, 8, 100, 20), EventReceiver::TopLevel, 0,
+         0},
+        {"a control resized", configure(9, 9, 100, 20), EventReceiver::Child, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyboardMemory keyboard;
+        const Translation t = translateEvent(c.event, factsFor(c.receiver), keyboard);
+        EXPECT_EQ(t.configuredWidth, c.width);
+        EXPECT_EQ(t.configuredHeight, c.height);
+        EXPECT_FALSE(t.message.has_value());
+    }
+}

@@ -19,11 +19,14 @@ constexpr unsigned long decBorder = 2, decResize = 4, decTitle = 8, decMenu = 16
                         decMaximize = 64;
 
 // The primary monitor at (100, 50) in X root coordinates, 1024 x 768.
-WindowPlacement placedAt(int x, int y, int width, int height, bool emulated = false) {
+enum Manager { NoManager, Managed };
+WindowPlacement placedAt(int x, int y, int width, int height, bool emulated = false,
+                         Manager manager = NoManager) {
     WindowPlacement p;
     p.rect = {x, y, x + width, y + height};
     p.client = p.rect;
     p.primary = {100, 50, 1024, 768, emulated};
+    p.windowManager = manager == Managed;
     return p;
 }
 
@@ -48,8 +51,9 @@ TEST(WindowStyle, DescribesEachStyleToTheWindowManager) {
         bool overrideRedirect;
         unsigned long functions, decorations;
         bool fixedSize;
+        bool pictureScaled = false;
     } cases[] = {
-        {"fullscreen presentation: offers nothing",
+        {"fullscreen presentation, no manager: closed by Alt+F4 alone",
          WS_POPUP,
          WS_EX_TOPMOST,
          0,
@@ -57,10 +61,34 @@ TEST(WindowStyle, DescribesEachStyleToTheWindowManager) {
          WindowType::Normal,
          {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"},
          false,
-         0,
+         fnClose,
          0,
          true},
-        {"fullscreen over an emulated mode: out of the manager's hands",
+        {"fullscreen presentation under a manager: managed, scaled to what it gives",
+         WS_POPUP,
+         WS_EX_TOPMOST,
+         0,
+         placedAt(0, 0, 1024, 768, false, Managed),
+         WindowType::Normal,
+         {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"},
+         false,
+         fnClose,
+         0,
+         true,
+         true},
+        {"a covering popup not asked topmost is still kept above under a manager",
+         WS_POPUP,
+         0,
+         0,
+         placedAt(0, 0, 1024, 768, true, Managed),
+         WindowType::Normal,
+         {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"},
+         false,
+         fnClose,
+         0,
+         true,
+         true},
+        {"fullscreen over an emulated mode, no manager: out of anyone's hands",
          WS_POPUP,
          WS_EX_TOPMOST,
          0,
@@ -68,29 +96,29 @@ TEST(WindowStyle, DescribesEachStyleToTheWindowManager) {
          WindowType::Normal,
          {"_NET_WM_STATE_ABOVE"},
          true,
-         0,
+         fnClose,
          0,
          true},
         {"frameless popup smaller than the screen",
          WS_POPUP,
          0,
          0,
-         placedAt(0, 0, 800, 600),
+         placedAt(0, 0, 800, 600, false, Managed),
          WindowType::Normal,
          {},
          false,
-         0,
+         fnClose,
          0,
          true},
         {"bordered popup",
          WS_POPUP | WS_BORDER,
          0,
          0,
-         placedAt(0, 0, 1024, 768),
+         placedAt(0, 0, 1024, 768, false, Managed),
          WindowType::Normal,
          {},
          false,
-         0,
+         fnClose,
          decBorder,
          true},
         {"windowed presentation",
@@ -156,7 +184,7 @@ TEST(WindowStyle, DescribesEachStyleToTheWindowManager) {
          WindowType::Normal,
          {},
          false,
-         fnMove,
+         fnMove | fnClose,
          decBorder | decTitle,
          true},
     };
@@ -170,6 +198,7 @@ TEST(WindowStyle, DescribesEachStyleToTheWindowManager) {
         EXPECT_EQ(d.motifFunctions, c.functions);
         EXPECT_EQ(d.motifDecorations, c.decorations);
         EXPECT_EQ(d.size.fixedSize, c.fixedSize);
+        EXPECT_EQ(d.pictureScaled, c.pictureScaled);
     }
 }
 
