@@ -5,7 +5,7 @@
 #include "font/font_object.h"
 #include "process/out_of_memory.h"
 #include "resources/resource_lookup.h"
-#include "window/window_style.h"
+#include "window/frame_metrics.h"
 #include "x11/x11_connection.h"
 
 #include <cstdint>
@@ -34,7 +34,7 @@ HFONT makeDialogFont(const DialogTemplate& t, bool* owned) {
 // Template positions are those of the outer frame; the size is the client's.
 RECT outerRect(const DialogTemplate& t, DWORD style, DWORD exStyle, BaseUnits units) {
     const RECT client = dialogUnitsToPixels(units, t.x, t.y, t.cx, t.cy);
-    const FrameInsets insets = frameInsets(style, exStyle);
+    const FrameInsets insets = frameInsets(style, exStyle, frameMetrics());
     const int width = client.right - client.left + insets.left + insets.right;
     const int height = client.bottom - client.top + insets.top + insets.bottom;
     int x = client.left, y = client.top;

@@ -4,7 +4,7 @@
 #include "controls/classic_drawing.h"
 #include "font/font_object.h"
 #include "process/out_of_memory.h"
-#include "window/window_style.h"
+#include "window/frame_metrics.h"
 #include "x11/x11_connection.h"
 
 #include <new>
@@ -114,7 +114,7 @@ MessageSign signFor(UINT type) {
 HWND createBox(HWND owner, const char* caption, MessageBoxState& state) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     const DWORD exStyle = WS_EX_TOPMOST | WS_EX_DLGMODALFRAME;
-    const FrameInsets insets = frameInsets(style, exStyle);
+    const FrameInsets insets = frameInsets(style, exStyle, frameMetrics());
     const int width = state.layout.clientWidth + insets.left + insets.right;
     const int height = state.layout.clientHeight + insets.top + insets.bottom;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;

@@ -1,7 +1,7 @@
-// GetSystemMetrics: the Windows screen and the frame sizes the layer assumes.
+// GetSystemMetrics: the Windows screen and the frame sizes of this desktop.
 #include "display_mode/primary_monitor.h"
 #include "process/out_of_memory.h"
-#include "window/window_style.h"
+#include "window/frame_metrics.h"
 #include "x11/x11_connection.h"
 
 #include <windows.h>
@@ -26,14 +26,14 @@ extern "C" int WINAPI GetSystemMetrics(int index) {
         }
     }
     case SM_CYCAPTION:
-        return captionHeight;
+        return frameMetrics().caption;
     case SM_CXBORDER:
     case SM_CYBORDER:
-        return borderWidth;
+        return frameMetrics().border;
     case SM_CXDLGFRAME:
-        return dialogFrameWidth;
+        return frameMetrics().dialogFrameWidth;
     case SM_CYDLGFRAME:
-        return dialogFrameHeight;
+        return frameMetrics().dialogFrameHeight;
     default:
         return 0;
     }

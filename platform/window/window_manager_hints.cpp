@@ -172,15 +172,19 @@ void setWindowTitle(HWND window) {
                     static_cast<int>(window->text.size()));
 }
 
+void describeXWindow(Window w, const WindowDescription& d) {
+    setMotifHints(w, d);
+    setStates(w, d.states);
+    setAtomList(w, x11().atoms.netWmWindowType, {typeAtom(d.type)});
+}
+
 void applyWindowDescription(HWND window, const WindowDescription& d) {
     Window w = window->xwindow;
     setIdentity(window);
     applySizeHints(window, d.size);
-    setMotifHints(w, d);
     if (d.transientFor)
         XSetTransientForHint(x11Display(), w, d.transientFor);
-    setStates(w, d.states);
-    setAtomList(w, x11().atoms.netWmWindowType, {typeAtom(d.type)});
+    describeXWindow(w, d);
 }
 
 } // namespace layer

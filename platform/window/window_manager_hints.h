@@ -11,6 +11,9 @@ namespace layer {
 // now. `owner` is the owning top-level's X window, or 0.
 WindowDescription describeTopLevel(const HWND__& window, Window owner);
 
+// The type, states and Motif hints of the description on any X window.
+void describeXWindow(Window w, const WindowDescription& description);
+
 // Everything of the description, with the title, class, protocols, process
 // and icon, on a new top-level window.
 void applyWindowDescription(HWND window, const WindowDescription& description);

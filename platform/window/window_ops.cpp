@@ -4,6 +4,7 @@
 #include "window/cursor.h"
 #include "window/device_context.h"
 #include "window/event_translation.h"
+#include "window/frame_metrics.h"
 #include "window/window_lifecycle.h"
 #include "window/window_manager_hints.h"
 #include "window/window_record.h"
@@ -112,7 +113,7 @@ HWND makeWindow(const WindowClassRecord* windowClass, DWORD exStyle, LPCSTR wind
         window->parent = (style & WS_CHILD) ? parent : nullptr;
         window->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
         window->text = windowName ? windowName : "";
-        placeWindowRects(*window, x, y, width, height);
+        placeWindowRects(*window, x, y, width, height, frameMetrics());
         if (window->parent) {
             window->xwindow = createXWindow(*window, nullptr);
             registerXWindow(window->xwindow, window);
@@ -290,7 +291,7 @@ extern "C" BOOL WINAPI MoveWindow(HWND window, int x, int y, int w, int h, BOOL 
         return FALSE;
     const RECT wasRect = window->rect;
     const RECT wasClient = window->client;
-    placeWindowRects(*window, x, y, w, h);
+    placeWindowRects(*window, x, y, w, h, frameMetrics());
     Display* display = x11Display();
     const unsigned cw = static_cast<unsigned>(std::max(1, clientWidth(*window)));
     const unsigned ch = static_cast<unsigned>(std::max(1, clientHeight(*window)));

@@ -43,25 +43,45 @@ const char* windowTypeAtom(WindowType type) {
     return "_NET_WM_WINDOW_TYPE_NORMAL";
 }
 
-FrameInsets frameInsets(DWORD style, DWORD exStyle) {
+namespace {
+
+bool canBeAFrame(const FrameInsets& e) {
+    return e.left >= 0 && e.right >= 0 && e.bottom >= 0 && e.top >= e.bottom;
+}
+
+} // namespace
+
+FrameMetrics frameMetricsFromExtents(const FrameInsets& captioned, const FrameInsets& tool) {
+    FrameMetrics metrics;
+    if (!canBeAFrame(captioned))
+        return metrics;
+    metrics.dialogFrameWidth = captioned.left;
+    metrics.dialogFrameHeight = captioned.bottom;
+    metrics.caption = captioned.top - captioned.bottom;
+    metrics.toolCaption = canBeAFrame(tool) ? tool.top - tool.bottom : metrics.caption;
+    return metrics;
+}
+
+FrameInsets frameInsets(DWORD style, DWORD exStyle, const FrameMetrics& metrics) {
     if (style & WS_CHILD)
         return {0, 0, 0, 0};
     int frameX = 0, frameY = 0;
     if (style & (WS_DLGFRAME | WS_THICKFRAME)) {
-        frameX = dialogFrameWidth;
-        frameY = dialogFrameHeight;
+        frameX = metrics.dialogFrameWidth;
+        frameY = metrics.dialogFrameHeight;
     } else if (style & WS_BORDER) {
-        frameX = borderWidth;
-        frameY = borderWidth;
+        frameX = metrics.border;
+        frameY = metrics.border;
     }
-    const int height = (exStyle & WS_EX_TOOLWINDOW) ? toolCaptionHeight : captionHeight;
+    const int height = (exStyle & WS_EX_TOOLWINDOW) ? metrics.toolCaption : metrics.caption;
     const int caption = (style & WS_CAPTION) == WS_CAPTION ? height : 0;
     return {frameX, frameY + caption, frameX, frameY};
 }
 
-void placeWindowRects(HWND__& window, int x, int y, int width, int height) {
+void placeWindowRects(HWND__& window, int x, int y, int width, int height,
+                      const FrameMetrics& metrics) {
     window.rect = {x, y, x + width, y + height};
-    const FrameInsets insets = frameInsets(window.style, window.exStyle);
+    const FrameInsets insets = frameInsets(window.style, window.exStyle, metrics);
     window.client = {x + insets.left, y + insets.top, x + width - insets.right,
                      y + height - insets.bottom};
     if (window.client.right < window.client.left)

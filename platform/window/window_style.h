@@ -17,22 +17,34 @@
 
 namespace layer {
 
-constexpr int dialogFrameWidth = 3;
-constexpr int dialogFrameHeight = 3;
-constexpr int captionHeight = 19;
-// Tool windows have the shorter caption of small windows, as on Windows.
-constexpr int toolCaptionHeight = 16;
-constexpr int borderWidth = 1;
+// The frame sizes GetSystemMetrics reports: Windows' own, or those the
+// window manager says it draws around a captioned window.
+struct FrameMetrics {
+    int dialogFrameWidth = 3;
+    int dialogFrameHeight = 3;
+    int caption = 19;
+    // Tool windows have the shorter caption of small windows, as on Windows.
+    int toolCaption = 16;
+    int border = 1;
+};
 
 struct FrameInsets {
     int left, top, right, bottom;
 };
 
+// What a window manager's _NET_FRAME_EXTENTS of a captioned window with a
+// dialog frame, and of a tool window, make of Windows' metrics: the sides and
+// the bottom are the frame, the rest of the top is the caption. Extents that
+// cannot be a frame (negative, or a top smaller than the bottom) leave
+// Windows' own metrics.
+FrameMetrics frameMetricsFromExtents(const FrameInsets& captioned, const FrameInsets& tool);
+
 // The non-client insets; none for child windows.
-FrameInsets frameInsets(DWORD style, DWORD exStyle);
+FrameInsets frameInsets(DWORD style, DWORD exStyle, const FrameMetrics& metrics);
 
 // Sets the outer rectangle and derives the client area from the window's styles.
-void placeWindowRects(HWND__& window, int x, int y, int width, int height);
+void placeWindowRects(HWND__& window, int x, int y, int width, int height,
+                      const FrameMetrics& metrics);
 
 // The states of _NET_WM_STATE a window can ask for, one bit each, with their
 // atoms; in the order they are written to _NET_WM_STATE.

@@ -465,6 +465,32 @@ ChildProcess startOpenbox(const std::string& display) {
             return found;
         },
         std::chrono::seconds(20));
+    // openbox names its check window before it starts handling requests: it
+    // is ready once it answers one.
+    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    const Atom extents = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    waitUntil(
+        [&] {
+            XSendEvent(x, DefaultRootWindow(x), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &request);
+            Atom type;
+            int format;
+            unsigned long count, remaining;
+            unsigned char* data = nullptr;
+            bool answered = XGetWindowProperty(x, probe, extents, 0, 4, False, XA_CARDINAL, &type,
+                                               &format, &count, &remaining, &data) == Success &&
+                            count == 4;
+            if (data)
+                XFree(data);
+            return answered;
+        },
+        std::chrono::seconds(20));
+    XDestroyWindow(x, probe);
     XCloseDisplay(x);
     return wm;
 }

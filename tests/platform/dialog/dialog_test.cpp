@@ -177,9 +177,9 @@ TEST_F(DialogTest, SizesComeFromDialogUnitsOfTheFont) {
     EXPECT_EQ(client.bottom, (150 * baseY + 4) / 8);
     const RECT outer = rectOf(dialog);
     EXPECT_EQ(outer.right - outer.left, client.right + 2 * GetSystemMetrics(SM_CXDLGFRAME));
-    // A tool window: the short caption.
-    EXPECT_EQ(outer.bottom - outer.top,
-              client.bottom + 2 * GetSystemMetrics(SM_CYDLGFRAME) + toolCaptionHeight);
+    // A tool window: Windows' short caption of small windows, 16 pixels (no
+    // window manager here to say otherwise).
+    EXPECT_EQ(outer.bottom - outer.top, client.bottom + 2 * GetSystemMetrics(SM_CYDLGFRAME) + 16);
 }
 
 TEST_F(DialogTest, HiddenUntilShown) {

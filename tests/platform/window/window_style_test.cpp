@@ -224,3 +224,40 @@ TEST(WindowStyle, NamesTheTypes) {
     for (const auto& c : cases)
         EXPECT_EQ(windowTypeAtom(c.type), c.atom);
 }
+
+TEST(WindowStyle, FrameMetricsComeFromTheManagersExtents) {
+    const FrameInsets none = {-1, -1, -1, -1};
+    const struct {
+        const char* what;
+        FrameInsets captioned, tool;
+        int frameWidth, frameHeight, caption, toolCaption;
+    } cases[] = {
+        {"openbox's: a thin frame, a taller top", {1, 20, 1, 1}, {1, 16, 1, 1}, 1, 1, 19, 15},
+        {"a bottom handle thicker than the sides", {2, 30, 2, 6}, {2, 30, 2, 6}, 2, 6, 24, 24},
+        {"no frame at all (a tiling manager)", {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, 0},
+        {"no answer for tool windows: their caption is the others'",
+         {4, 28, 4, 4},
+         none,
+         4,
+         4,
+         24,
+         24},
+        {"a top smaller than the bottom is no frame", {3, 2, 3, 5}, {3, 2, 3, 5}, 3, 3, 19, 16},
+        {"negative extents are no frame", {-3, 20, 1, 1}, {1, 20, 1, 1}, 3, 3, 19, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FrameMetrics m = frameMetricsFromExtents(c.captioned, c.tool);
+        EXPECT_EQ(m.dialogFrameWidth, c.frameWidth);
+        EXPECT_EQ(m.dialogFrameHeight, c.frameHeight);
+        EXPECT_EQ(m.caption, c.caption);
+        EXPECT_EQ(m.toolCaption, c.toolCaption);
+        // The insets of a captioned window are the extents again.
+        const FrameInsets insets = frameInsets(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, m);
+        if (c.frameWidth != 3 || c.caption != 19) {
+            EXPECT_EQ(insets.left, c.captioned.left);
+            EXPECT_EQ(insets.top, c.captioned.top);
+            EXPECT_EQ(insets.bottom, c.captioned.bottom);
+        }
+    }
+}

@@ -1,0 +1,118 @@
+#include "window/frame_metrics.h"
+
+#include "window/window_manager_hints.h"
+#include "x11/desktop_facts.h"
+#include "x11/x11_connection.h"
+#include "x11/x_error_trap.h"
+
+#include <X11/Xatom.h>
+#include <poll.h>
+
+#include <chrono>
+
+namespace layer {
+
+namespace {
+
+// A manager that answers does so within a few round trips; one that lists
+// the request and never answers costs this much, once.
+constexpr std::chrono::milliseconds answerDeadline(500);
+
+bool listedAsSupported(Display* x, Atom request) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool listed = false;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTED", False), 0,
+                           4096, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_ATOM && format == 32 && data) {
+        const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count && !listed; ++i)
+            listed = atoms[i] == request;
+    }
+    if (data)
+        XFree(data);
+    return listed;
+}
+
+// _NET_FRAME_EXTENTS (left, right, top, bottom) as insets, if the window has it.
+bool readExtents(Display* x, Window w, Atom property, FrameInsets* extents) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool read = false;
+    if (XGetWindowProperty(x, w, property, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4 && data) {
+        const long* v = reinterpret_cast<long*>(data);
+        *extents = {static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                    static_cast<int>(v[3])};
+        read = true;
+    }
+    if (data)
+        XFree(data);
+    return read;
+}
+
+// An unmapped window described as a top-level of these styles would be.
+Window requestWindow(Display* x, DWORD style, DWORD exStyle, Atom request) {
+    XSetWindowAttributes attributes;
+    attributes.event_mask = PropertyChangeMask;
+    const Window w = XCreateWindow(x, x11Root(), 0, 0, 800, 600, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWEventMask, &attributes);
+    WindowPlacement placement;
+    placement.rect = {0, 0, 800, 600};
+    placement.client = placement.rect;
+    describeXWindow(w, describeWindow(style, exStyle, 0, placement));
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = request;
+    event.xclient.format = 32;
+    XSendEvent(x, x11Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return w;
+}
+
+FrameMetrics measure() {
+    FrameMetrics windows;
+    Display* x = x11Display();
+    const Atom request = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
+    if (!windowManagerRuns(x) || !listedAsSupported(x, request))
+        return windows;
+    const Atom extentsAtom = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
+    // The windowed presentation's kind, and the setup dialog's.
+    const Window captioned =
+        requestWindow(x, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, request);
+    const Window tool =
+        requestWindow(x, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, request);
+    XFlush(x);
+    FrameInsets captionedExtents = {-1, -1, -1, -1}, toolExtents = {-1, -1, -1, -1};
+    bool haveCaptioned = false, haveTool = false;
+    const auto deadline = std::chrono::steady_clock::now() + answerDeadline;
+    while (!(haveCaptioned && haveTool) && std::chrono::steady_clock::now() < deadline) {
+        haveCaptioned = haveCaptioned || readExtents(x, captioned, extentsAtom, &captionedExtents);
+        haveTool = haveTool || readExtents(x, tool, extentsAtom, &toolExtents);
+        if (haveCaptioned && haveTool)
+            break;
+        struct pollfd p = {ConnectionNumber(x), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    // Their property events would go to no window of ours; they are dropped
+    // with the windows.
+    XDestroyWindow(x, captioned);
+    XDestroyWindow(x, tool);
+    XFlush(x);
+    return haveCaptioned ? frameMetricsFromExtents(captionedExtents, toolExtents) : windows;
+}
+
+} // namespace
+
+const FrameMetrics& frameMetrics() {
+    static const FrameMetrics metrics = measure();
+    return metrics;
+}
+
+} // namespace layer

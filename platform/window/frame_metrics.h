@@ -1,0 +1,14 @@
+// The frame sizes of this desktop, for GetSystemMetrics and for every window's
+// client area: what the window manager says it draws, where it says so, else
+// Windows' own. Measured once, before the first window or metric is needed,
+// so every outer size the program computes from the metrics is the frame it
+// gets on screen.
+#pragma once
+
+#include "window/window_style.h"
+
+namespace layer {
+
+const FrameMetrics& frameMetrics();
+
+} // namespace layer

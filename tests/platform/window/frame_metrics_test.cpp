@@ -1,0 +1,93 @@
+// The frame metrics are the window manager's frame where one says what it
+// draws, so an outer size computed from GetSystemMetrics is the frame on
+// screen; with no manager they are Windows' own.
+#include <gtest/gtest.h>
+
+#include "layer_test_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// As the windowed presentation makes its window: the client area asked for
+// through the metrics.
+HWND makeWindowedWindow() {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = plainProc;
+    windowClass.lpszClassName = "FrameMetricsTest";
+    RegisterClassExA(&windowClass);
+    const int width = 400 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    const int height = 300 + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    return CreateWindowExA(WS_EX_APPWINDOW, "FrameMetricsTest", "Frame",
+                           WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100,
+                           80, width, height, nullptr, nullptr, nullptr, nullptr);
+}
+
+// _NET_FRAME_EXTENTS: left, right, top, bottom.
+bool frameExtents(Display* x, Window w, long extents[4]) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read =
+        XGetWindowProperty(x, w, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        count == 4 && data;
+    if (read)
+        for (int i = 0; i < 4; ++i)
+            extents[i] = reinterpret_cast<long*>(data)[i];
+    if (data)
+        XFree(data);
+    return read;
+}
+
+TEST(FrameMetrics, AreTheWindowManagersFrame) {
+    ASSERT_TRUE(layer_test::startSession());
+    // Before the layer's first metric.
+    testing_support::ChildProcess openbox = testing_support::startOpenbox(layer_test::display());
+    HWND window = makeWindowedWindow();
+    ASSERT_NE(window, nullptr);
+    Display* probe = layer_test::probe();
+    const Window xwindow = layer_test::xWindowOf(window);
+    long extents[4] = {};
+    ASSERT_TRUE(layer_test::pumpUntil([&] { return frameExtents(probe, xwindow, extents); }));
+    EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), extents[0]);
+    EXPECT_EQ(GetSystemMetrics(SM_CYDLGFRAME), extents[3]);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), extents[2] - extents[3]);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    // The outer rectangle the program computed is the frame the manager drew.
+    RECT outer;
+    GetWindowRect(window, &outer);
+    testing_support::ScreenRect frame;
+    EXPECT_TRUE(layer_test::pumpUntil([&] {
+        frame = testing_support::frameRectOnScreen(probe, xwindow);
+        return frame.x == outer.left && frame.y == outer.top;
+    })) << "frame at "
+        << frame.x << "," << frame.y << " instead of " << outer.left << "," << outer.top;
+    EXPECT_EQ(frame.width, outer.right - outer.left);
+    EXPECT_EQ(frame.height, outer.bottom - outer.top);
+    DestroyWindow(window);
+    testing_support::stopProcess(openbox);
+}
+
+TEST(FrameMetrics, AreWindowsOwnWithoutAWindowManager) {
+    ASSERT_TRUE(layer_test::startSession());
+    EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), 3);
+    EXPECT_EQ(GetSystemMetrics(SM_CYDLGFRAME), 3);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
+}
+
+} // namespace
