@@ -27,7 +27,9 @@ ctest --preset linux
 
 cmake --preset linux-asan
 cmake --build --preset linux-asan
-# The Wine scenarios run the Windows build, which the sanitizers do not reach.
-ctest --preset linux-asan --label-exclude wine
+# The Wine scenarios run the Windows build, which the sanitizers do not reach;
+# the desktops run the same program as the plain build's scenarios, and would
+# only repeat them slower.
+ctest --preset linux-asan --label-exclude 'wine|desktop'
 
 fuzz/run-bmp-fuzzer.sh "${INTRO_FUZZ_SECONDS:-60}"
