@@ -3,14 +3,23 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <dbus/dbus.h>
 #include <dirent.h>
+#include <png.h>
 #include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -352,8 +361,665 @@ XServer startSwayXwayland(std::string* whyNot) {
     return server;
 }
 
+namespace {
+
+// Desktop buses: a session bus with nothing to start on demand, so that every
+// process of the desktop is one the test started and stops.
+const char privateBusConfig[] =
+    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+DBusConnection* connectToBus(const std::string& address, std::string* whyNot) {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
+    if (bus && !dbus_bus_register(bus, &error)) {
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+        bus = nullptr;
+    }
+    if (!bus) {
+        *whyNot = address + ": " + (error.message ? error.message : "cannot connect");
+        dbus_error_free(&error);
+        return nullptr;
+    }
+    dbus_connection_set_exit_on_disconnect(bus, false);
+    return bus;
+}
+
+void closeBus(DBusConnection* bus) {
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+}
+
+bool nameHasOwner(const std::string& address, const char* name) {
+    std::string ignored;
+    DBusConnection* bus = connectToBus(address, &ignored);
+    if (!bus)
+        return false;
+    const bool owned = dbus_bus_name_has_owner(bus, name, nullptr);
+    closeBus(bus);
+    return owned;
+}
+
+// dbus-daemon on a socket in `directory`, ready once it answers there.
+bool startBus(const std::string& directory, const std::string& socketName, ChildProcess* bus,
+              std::string* address, std::string* whyNot) {
+    const std::string config = directory + "/bus.conf";
+    std::ofstream(config) << privateBusConfig;
+    *address = "unix:path=" + directory + "/" + socketName;
+    SpawnOptions options;
+    options.stdoutPath = "/dev/null";
+    options.stderrPath = directory + "/" + socketName + ".log";
+    options.dieWithParent = true;
+    *bus = spawnProcess({"dbus-daemon", "--config-file=" + config, "--address=" + *address,
+                         "--nofork", "--nopidfile"},
+                        options);
+    if (!waitUntil([&] { return nameHasOwner(*address, "org.freedesktop.DBus"); },
+                   std::chrono::seconds(10))) {
+        *whyNot = "dbus-daemon did not start on " + *address;
+        return false;
+    }
+    return true;
+}
+
+bool makePrivateDirectory(const std::string& path) {
+    return mkdir(path.c_str(), 0700) == 0;
+}
+
+// kwin's Xwayland refuses a socket directory that is neither root's nor its
+// own, which an unprivileged X server started first leaves behind.
+void ensureX11SocketDirectory() {
+    const char path[] = "/tmp/.X11-unix";
+    struct stat status;
+    if (stat(path, &status) != 0) {
+        if (mkdir(path, 01777) == 0)
+            chmod(path, 01777);
+        return;
+    }
+    if (geteuid() == 0 && (status.st_uid != 0 || (status.st_mode & 07777) != 01777)) {
+        if (chown(path, 0, 0) != 0 || chmod(path, 01777) != 0) {
+        }
+    }
+}
+
+std::string userName() {
+    const struct passwd* entry = getpwuid(geteuid());
+    return entry ? entry->pw_name : "root";
+}
+
+// Every process below `pid`, deepest last, from /proc.
+std::vector<pid_t> descendants(pid_t pid) {
+    std::vector<std::pair<pid_t, pid_t>> parentOf; // (child, parent)
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            const pid_t child = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (child <= 0)
+                continue;
+            const std::string stat = readFile("/proc/" + std::string(entry->d_name) + "/stat");
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            char state = 0;
+            int parent = 0;
+            if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+                parentOf.emplace_back(child, static_cast<pid_t>(parent));
+        }
+        closedir(proc);
+    }
+    std::vector<pid_t> found = {pid};
+    for (size_t i = 0; i < found.size(); ++i)
+        for (const auto& [child, parent] : parentOf)
+            if (parent == found[i])
+                found.push_back(child);
+    found.erase(found.begin());
+    return found;
+}
+
+// The process and all it started (Xwayland, a session's components).
+void stopProcessTree(ChildProcess& process) {
+    if (process.pid <= 0)
+        return;
+    const std::vector<pid_t> below = descendants(process.pid);
+    killProcess(process, SIGSTOP);
+    for (pid_t pid : below)
+        kill(pid, SIGKILL);
+    stopProcess(process);
+}
+
+// Waits for `marker` in the log, then returns what follows it up to a blank.
+std::string waitForLogWord(const std::string& log, const std::string& marker,
+                           const ChildProcess& process, std::chrono::milliseconds timeout) {
+    std::string word;
+    waitUntil(
+        [&] {
+            const std::string text = readFile(log);
+            const size_t at = text.find(marker);
+            if (at != std::string::npos) {
+                const size_t end = text.find_first_of(" ,\n", at + marker.size());
+                if (end != std::string::npos)
+                    word = text.substr(at + marker.size(), end - at - marker.size());
+            }
+            return !word.empty() || !isRunning(process);
+        },
+        timeout);
+    return word;
+}
+
+bool xDisplayOpens(const std::string& display) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (x)
+        XCloseDisplay(x);
+    return x != nullptr;
+}
+
+} // namespace
+
+XServer startGnomeShellXwayland(std::string* whyNot) {
+    XServer server;
+    char directory[] = "/tmp/intro-gnome-XXXXXX";
+    if (!mkdtemp(directory)) {
+        *whyNot = "no temporary directory";
+        return server;
+    }
+    ensureX11SocketDirectory();
+    server.configDirectory = directory;
+    server.runtimeDirectory = server.configDirectory + "/runtime";
+    server.waylandSocket = "wayland-intro";
+    server.desktop = "gnome-shell";
+    server.inputBackend = "mutter";
+    const std::string& home = server.configDirectory;
+    if (!makePrivateDirectory(server.runtimeDirectory)) {
+        *whyNot = "no runtime directory";
+        return server;
+    }
+    ChildProcess sessionBus, systemBus;
+    std::string systemBusAddress;
+    const bool buses =
+        startBus(home, "system_bus", &systemBus, &systemBusAddress, whyNot) &&
+        startBus(server.runtimeDirectory, "bus", &sessionBus, &server.sessionBus, whyNot);
+    server.companions.push_back(systemBus);
+    server.companions.push_back(sessionBus);
+    if (!buses)
+        return server;
+    const std::vector<std::string> environment = {"HOME=" + home,
+                                                  "XDG_RUNTIME_DIR=" + server.runtimeDirectory,
+                                                  "XDG_CONFIG_HOME=" + home + "/config",
+                                                  "XDG_DATA_HOME=" + home + "/data",
+                                                  "DBUS_SESSION_BUS_ADDRESS=" + server.sessionBus,
+                                                  "DBUS_SYSTEM_BUS_ADDRESS=" + systemBusAddress,
+                                                  "GSETTINGS_BACKEND=memory",
+                                                  "DISPLAY=",
+                                                  "WAYLAND_DISPLAY=",
+                                                  "XDG_SESSION_TYPE=wayland",
+                                                  "NO_AT_BRIDGE=1"};
+    auto spawnWithLog = [&](const std::vector<std::string>& argv, const std::string& name) {
+        SpawnOptions options;
+        options.environment = environment;
+        options.stdoutPath = home + "/" + name + ".log";
+        options.stderrPath = options.stdoutPath;
+        options.dieWithParent = true;
+        server.companions.push_back(spawnProcess(argv, options));
+        return server.companions.back();
+    };
+
+    // The shell asks logind about its session at start and stops without an answer.
+    const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    ChildProcess logind =
+        spawnWithLog({python, "-m", "dbusmock", "--system", "--template", "logind"}, "logind");
+    if (!waitUntil(
+            [&] {
+                return nameHasOwner(systemBusAddress, "org.freedesktop.login1") ||
+                       !isRunning(logind);
+            },
+            std::chrono::seconds(15)) ||
+        !isRunning(logind)) {
+        *whyNot = "no mock logind (python3-dbusmock; see " + home + "/logind.log)";
+        return server;
+    }
+
+    // gnome-session's manager with one component, the screen-saver proxy it
+    // must start itself (the proxy registers as its client), and no autostart.
+    for (const char* sub : {"/config", "/config/gnome-session", "/config/gnome-session/sessions",
+                            "/data", "/data/applications", "/autostart"})
+        mkdir((home + sub).c_str(), 0700);
+    std::ofstream(home + "/config/gnome-session/sessions/intro-test.session")
+        << "[GNOME Session]\nName=Intro test\nRequiredComponents=intro-screensaver-proxy;\n";
+    std::ofstream(home + "/data/applications/intro-screensaver-proxy.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Screen saver proxy\n"
+        << "Exec=/usr/libexec/gsd-screensaver-proxy\nX-GNOME-AutoRestart=false\n";
+    ChildProcess session =
+        spawnWithLog({"/usr/libexec/gnome-session-binary", "--builtin", "--session=intro-test",
+                      "--autostart=" + home + "/autostart", "--disable-acceleration-check"},
+                     "gnome-session");
+    if (!waitUntil(
+            [&] {
+                return nameHasOwner(server.sessionBus, "org.freedesktop.ScreenSaver") ||
+                       !isRunning(session);
+            },
+            std::chrono::seconds(15)) ||
+        !isRunning(session)) {
+        *whyNot = "gnome-session with gsd-screensaver-proxy did not start (see " + home +
+                  "/gnome-session.log)";
+        return server;
+    }
+
+    const std::string log = home + "/gnome-shell.log";
+    SpawnOptions options;
+    options.environment = environment;
+    options.stdoutPath = log;
+    options.stderrPath = log;
+    options.dieWithParent = true;
+    server.process = spawnProcess({"gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+                                   "1280x720", "--wayland-display", server.waylandSocket},
+                                  options);
+    const std::string display =
+        waitForLogWord(log, "Using public X11 display ", server.process, std::chrono::seconds(30));
+    const bool started = waitUntil(
+        [&] {
+            return readFile(log).find("GNOME Shell started at") != std::string::npos ||
+                   !isRunning(server.process);
+        },
+        std::chrono::seconds(30));
+    if (display.empty() || !started || !isRunning(server.process)) {
+        *whyNot = "gnome-shell did not start (see " + log + ")";
+        return server;
+    }
+    // Xwayland takes clients with mutter's cookie only: let this user in.
+    std::string cookie;
+    if (DIR* listing = opendir(server.runtimeDirectory.c_str())) {
+        while (dirent* entry = readdir(listing))
+            if (std::string(entry->d_name).rfind(".mutter-Xwaylandauth.", 0) == 0)
+                cookie = server.runtimeDirectory + "/" + entry->d_name;
+        closedir(listing);
+    }
+    SpawnOptions xhostOptions;
+    xhostOptions.environment = {"DISPLAY=" + display, "XAUTHORITY=" + cookie};
+    std::string said;
+    bool admitted = false;
+    waitUntil(
+        [&] {
+            admitted = runCommand({"xhost", "+si:localuser:" + userName()},
+                                  std::chrono::seconds(10), &said, xhostOptions) == 0;
+            return admitted || !isRunning(server.process);
+        },
+        std::chrono::seconds(20));
+    if (!admitted || !xDisplayOpens(display)) {
+        *whyNot = "gnome-shell's Xwayland " + display + " did not let us in: " + said;
+        return server;
+    }
+    server.display = display;
+    return server;
+}
+
+namespace {
+
+// kwin_wayland itself, or a copy still called kwin_wayland (kwin takes its Qt
+// platform plugin only under that name) where exec of the packaged binary is
+// refused for its file capability.
+std::string runnableKwin(const std::string& directory, const std::string& runtime,
+                         std::string* whyNot) {
+    std::string said;
+    SpawnOptions quiet;
+    quiet.environment = {"XDG_RUNTIME_DIR=" + runtime};
+    try {
+        if (runCommand({"kwin_wayland", "--version"}, std::chrono::seconds(20), &said, quiet) == 0)
+            return "kwin_wayland";
+    } catch (const std::exception&) {
+        // Refused at exec: the copy below has no capability.
+    }
+    std::string found;
+    const char* path = std::getenv("PATH");
+    std::stringstream entries(path ? path : "/usr/bin");
+    std::string entry;
+    while (found.empty() && std::getline(entries, entry, ':'))
+        if (access((entry + "/kwin_wayland").c_str(), X_OK) == 0)
+            found = entry + "/kwin_wayland";
+    if (found.empty()) {
+        *whyNot = "no kwin_wayland (kwin-wayland)";
+        return "";
+    }
+    const std::string copy = directory + "/bin/kwin_wayland";
+    mkdir((directory + "/bin").c_str(), 0700);
+    {
+        std::ifstream in(found, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    }
+    chmod(copy.c_str(), 0755);
+    if (runCommand({copy, "--version"}, std::chrono::seconds(20), &said, quiet) != 0) {
+        *whyNot = "neither kwin_wayland nor a copy of it runs: " + said;
+        return "";
+    }
+    return copy;
+}
+
+XServer startKwin(bool onXvfb, std::string* whyNot) {
+    XServer server;
+    char directory[] = "/tmp/intro-kwin-XXXXXX";
+    if (!mkdtemp(directory)) {
+        *whyNot = "no temporary directory";
+        return server;
+    }
+    ensureX11SocketDirectory();
+    server.configDirectory = directory;
+    server.runtimeDirectory = server.configDirectory + "/runtime";
+    server.waylandSocket = "wayland-intro";
+    server.desktop = "kwin";
+    server.inputBackend = "kwin";
+    const std::string& home = server.configDirectory;
+    if (!makePrivateDirectory(server.runtimeDirectory)) {
+        *whyNot = "no runtime directory";
+        return server;
+    }
+    const std::string kwin = runnableKwin(home, server.runtimeDirectory, whyNot);
+    if (kwin.empty())
+        return server;
+    ChildProcess sessionBus;
+    const bool bus =
+        startBus(server.runtimeDirectory, "bus", &sessionBus, &server.sessionBus, whyNot);
+    server.companions.push_back(sessionBus);
+    if (!bus)
+        return server;
+    std::vector<std::string> argv = {kwin,       "--xwayland",         "--width",
+                                     "1280",     "--height",           "720",
+                                     "--socket", server.waylandSocket, "--no-lockscreen"};
+    if (onXvfb) {
+        XServer output = startXvfb(1280, 720);
+        if (output.display.empty()) {
+            *whyNot = "no Xvfb for kwin to draw into";
+            return server;
+        }
+        server.companions.push_back(output.process);
+        server.outputXvfbDisplay = output.display;
+        argv.insert(argv.end(), {"--x11-display", output.display});
+    } else {
+        argv.push_back("--virtual");
+    }
+    // kwin starts the program it is given once Xwayland is up, with DISPLAY
+    // set, and ends when it ends: this one says where things are and waits.
+    // kwin lets it go from its own children, so it says who it is too.
+    const std::string ready = home + "/ready";
+    const std::string script = home + "/ready.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"$$ $DISPLAY $WAYLAND_DISPLAY\" > " << ready
+                          << ".new && mv " << ready << ".new " << ready << "\nexec sleep 1000000\n";
+    chmod(script.c_str(), 0755);
+    argv.push_back(script);
+    const std::string log = home + "/kwin.log";
+    SpawnOptions options;
+    options.environment = {
+        "HOME=" + home, "XDG_RUNTIME_DIR=" + server.runtimeDirectory,
+        "XDG_CONFIG_HOME=" + home + "/config", "DBUS_SESSION_BUS_ADDRESS=" + server.sessionBus,
+        "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1",
+        // kwin 6 stops at start with both of these set.
+        "KDE_FULL_SESSION=", "KDE_SESSION_VERSION=", "DISPLAY=" + server.outputXvfbDisplay,
+        "WAYLAND_DISPLAY="};
+    options.stdoutPath = log;
+    options.stderrPath = log;
+    options.dieWithParent = true;
+    server.process = spawnProcess(argv, options);
+    std::string said;
+    waitUntil(
+        [&] {
+            said = readFile(ready);
+            return said.find('\n') != std::string::npos || !isRunning(server.process);
+        },
+        std::chrono::seconds(30));
+    std::stringstream words(said);
+    ChildProcess waiter;
+    std::string display;
+    words >> waiter.pid >> display;
+    if (waiter.pid > 0)
+        server.companions.push_back(waiter);
+    if (display.compare(0, 1, ":") != 0 || !isRunning(server.process)) {
+        *whyNot = "kwin_wayland with Xwayland did not start (see " + log + ")";
+        return server;
+    }
+    if (!xDisplayOpens(display)) {
+        *whyNot = "kwin's Xwayland " + display + " does not let us in";
+        return server;
+    }
+    server.display = display;
+    return server;
+}
+
+} // namespace
+
+XServer startKwinXwayland(std::string* whyNot) {
+    XServer server = startKwin(false, whyNot);
+    if (server.display.empty())
+        return server;
+    // The screenshot effect comes with OpenGL compositing; kwin 6 without a GPU
+    // composites with QPainter and has none.
+    if (waitUntil([&] { return nameHasOwner(server.sessionBus, "org.kde.KWin.ScreenShot2"); },
+                  std::chrono::seconds(5)))
+        return server;
+    stopXServer(server);
+    return startKwin(true, whyNot);
+}
+
+XServer startKwinXwaylandOnXvfb(std::string* whyNot) {
+    return startKwin(true, whyNot);
+}
+
+namespace {
+
+bool writePng(const std::string& path, uint32_t width, uint32_t height,
+              const std::vector<uint8_t>& rgba, std::string* whyNot) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+        *whyNot = std::string("cannot write ") + path + ": " + image.message;
+        return false;
+    }
+    return true;
+}
+
+// The shell lets only its own tools take screenshots, known by their bus
+// names: this connection takes gnome-screenshot's. The shell learns of the new
+// owner a moment later, so a refusal is tried again within a bound.
+bool gnomeShellScreenshot(const XServer& compositor, const std::string& pngPath,
+                          std::string* whyNot) {
+    DBusConnection* bus = connectToBus(compositor.sessionBus, whyNot);
+    if (!bus)
+        return false;
+    DBusError error;
+    dbus_error_init(&error);
+    dbus_bus_request_name(bus, "org.gnome.Screenshot", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error);
+    dbus_error_free(&error);
+    bool ok = false;
+    waitUntil(
+        [&] {
+            DBusMessage* call = dbus_message_new_method_call(
+                "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                "org.gnome.Shell.Screenshot", "Screenshot");
+            dbus_bool_t includeCursor = false, flash = false;
+            const char* file = pngPath.c_str();
+            dbus_message_append_args(call, DBUS_TYPE_BOOLEAN, &includeCursor, DBUS_TYPE_BOOLEAN,
+                                     &flash, DBUS_TYPE_STRING, &file, DBUS_TYPE_INVALID);
+            DBusError callError;
+            dbus_error_init(&callError);
+            DBusMessage* reply =
+                dbus_connection_send_with_reply_and_block(bus, call, 20000, &callError);
+            dbus_message_unref(call);
+            if (!reply) {
+                *whyNot = std::string("org.gnome.Shell.Screenshot: ") + callError.message;
+                const bool refused = dbus_error_has_name(&callError, DBUS_ERROR_ACCESS_DENIED);
+                dbus_error_free(&callError);
+                return !refused;
+            }
+            dbus_bool_t success = false;
+            dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &success, DBUS_TYPE_INVALID);
+            dbus_message_unref(reply);
+            ok = success;
+            if (!ok)
+                *whyNot = "org.gnome.Shell.Screenshot said it failed";
+            return true;
+        },
+        std::chrono::seconds(5));
+    closeBus(bus);
+    return ok;
+}
+
+bool dictionaryUint(DBusMessageIter* dictionary, const char* key, uint32_t* value) {
+    DBusMessageIter entries;
+    dbus_message_iter_recurse(dictionary, &entries);
+    while (dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY) {
+        DBusMessageIter entry, variant;
+        dbus_message_iter_recurse(&entries, &entry);
+        const char* name = nullptr;
+        dbus_message_iter_get_basic(&entry, &name);
+        dbus_message_iter_next(&entry);
+        dbus_message_iter_recurse(&entry, &variant);
+        if (std::strcmp(name, key) == 0 &&
+            dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_UINT32) {
+            dbus_uint32_t number = 0;
+            dbus_message_iter_get_basic(&variant, &number);
+            *value = number;
+            return true;
+        }
+        dbus_message_iter_next(&entries);
+    }
+    return false;
+}
+
+// kwin's ScreenShot2 writes the raw image into a pipe and describes it in
+// its answer; the pipe is read while the call waits.
+bool kwinScreenshot(const XServer& compositor, const std::string& pngPath, std::string* whyNot) {
+    DBusConnection* bus = connectToBus(compositor.sessionBus, whyNot);
+    if (!bus)
+        return false;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        closeBus(bus);
+        *whyNot = "no pipe";
+        return false;
+    }
+    std::vector<uint8_t> raw;
+    std::thread reader([&raw, fd = fds[0]] {
+        uint8_t buffer[65536];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0)
+            raw.insert(raw.end(), buffer, buffer + n);
+        close(fd);
+    });
+    DBusMessage* call =
+        dbus_message_new_method_call("org.kde.KWin.ScreenShot2", "/org/kde/KWin/ScreenShot2",
+                                     "org.kde.KWin.ScreenShot2", "CaptureActiveScreen");
+    DBusMessageIter arguments, options;
+    dbus_message_iter_init_append(call, &arguments);
+    dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "{sv}", &options);
+    for (const char* option : {"include-cursor", "include-decoration"}) {
+        DBusMessageIter entry, variant;
+        dbus_bool_t no = option == std::string("include-decoration");
+        dbus_message_iter_open_container(&options, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &option);
+        dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "b", &variant);
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &no);
+        dbus_message_iter_close_container(&entry, &variant);
+        dbus_message_iter_close_container(&options, &entry);
+    }
+    dbus_message_iter_close_container(&arguments, &options);
+    dbus_message_append_args(call, DBUS_TYPE_UNIX_FD, &fds[1], DBUS_TYPE_INVALID);
+    close(fds[1]);
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, 20000, &error);
+    dbus_message_unref(call);
+    // kwin closes its end once written; ours closed above, so the reader ends.
+    reader.join();
+    closeBus(bus);
+    if (!reply) {
+        *whyNot = std::string("org.kde.KWin.ScreenShot2: ") + error.message;
+        dbus_error_free(&error);
+        return false;
+    }
+    uint32_t width = 0, height = 0, stride = 0, format = 0;
+    DBusMessageIter results;
+    const bool described =
+        dbus_message_iter_init(reply, &results) && dictionaryUint(&results, "width", &width) &&
+        dictionaryUint(&results, "height", &height) &&
+        dictionaryUint(&results, "stride", &stride) && dictionaryUint(&results, "format", &format);
+    dbus_message_unref(reply);
+    // QImage's RGB32, ARGB32 and premultiplied ARGB32: 0xAARRGGBB words.
+    if (!described || format < 4 || format > 6 || stride < width * 4 ||
+        raw.size() < static_cast<size_t>(stride) * height) {
+        *whyNot = "ScreenShot2 gave " + std::to_string(raw.size()) + " bytes in format " +
+                  std::to_string(format) + " for " + std::to_string(width) + " x " +
+                  std::to_string(height);
+        return false;
+    }
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t word;
+            std::memcpy(&word, &raw[static_cast<size_t>(y) * stride + x * 4], 4);
+            uint8_t* out = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            out[0] = static_cast<uint8_t>(word >> 16);
+            out[1] = static_cast<uint8_t>(word >> 8);
+            out[2] = static_cast<uint8_t>(word);
+            out[3] = 255;
+        }
+    return writePng(pngPath, width, height, rgba, whyNot);
+}
+
+// The root of the Xvfb kwin draws its output into.
+bool xvfbRootScreenshot(const std::string& display, const std::string& pngPath,
+                        std::string* whyNot) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) {
+        *whyNot = "cannot open " + display;
+        return false;
+    }
+    const int screen = DefaultScreen(x);
+    const uint32_t width = static_cast<uint32_t>(DisplayWidth(x, screen));
+    const uint32_t height = static_cast<uint32_t>(DisplayHeight(x, screen));
+    XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) {
+        XCloseDisplay(x);
+        *whyNot = "cannot read the root of " + display;
+        return false;
+    }
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (uint32_t py = 0; py < height; ++py)
+        for (uint32_t px = 0; px < width; ++px) {
+            const unsigned long pixel =
+                XGetPixel(image, static_cast<int>(px), static_cast<int>(py));
+            uint8_t* out = &rgba[(static_cast<size_t>(py) * width + px) * 4];
+            out[0] = static_cast<uint8_t>(pixel >> 16);
+            out[1] = static_cast<uint8_t>(pixel >> 8);
+            out[2] = static_cast<uint8_t>(pixel);
+            out[3] = 255;
+        }
+    XDestroyImage(image);
+    XCloseDisplay(x);
+    return writePng(pngPath, width, height, rgba, whyNot);
+}
+
+} // namespace
+
 bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
                           std::string* whyNot) {
+    if (compositor.desktop == "gnome-shell")
+        return gnomeShellScreenshot(compositor, pngPath, whyNot);
+    if (!compositor.outputXvfbDisplay.empty())
+        return xvfbRootScreenshot(compositor.outputXvfbDisplay, pngPath, whyNot);
+    if (compositor.desktop == "kwin")
+        return kwinScreenshot(compositor, pngPath, whyNot);
     if (compositor.grimScreenshots) {
         // grim, as the compositor's user, into the runtime directory it owns.
         const std::string shot = compositor.runtimeDirectory + "/shot.png";
@@ -402,7 +1068,14 @@ bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
 }
 
 void stopXServer(XServer& server) {
+    if (!server.desktop.empty())
+        stopProcessTree(server.process);
     stopProcess(server.process);
+    // Last started, first stopped: the buses go last.
+    for (auto companion = server.companions.rbegin(); companion != server.companions.rend();
+         ++companion)
+        stopProcessTree(*companion);
+    server.companions.clear();
     if (!server.configDirectory.empty()) {
         std::string command = "rm -rf '" + server.configDirectory + "'";
         if (std::system(command.c_str()) != 0) {

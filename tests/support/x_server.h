@@ -20,6 +20,15 @@ struct XServer {
     std::string runtimeDirectory;
     std::string compositorUser;   // sway's, which refuses to run as root; empty for weston
     bool grimScreenshots = false; // sway's; weston has its own screenshooter
+    // The desktops below run on private D-Bus buses of their own.
+    std::string sessionBus;   // the desktop's session bus address, for its programs and tests
+    std::string desktop;      // "gnome-shell" or "kwin"; empty for the others
+    std::string inputBackend; // what the compositor input tool speaks to it: "mutter", "kwin"
+    // Where kwin draws its output into a window of a private Xvfb (a kwin
+    // without ScreenShot2): that Xvfb, whose root is the picture of the output.
+    std::string outputXvfbDisplay;
+    // Buses, session manager and the like, stopped after the compositor.
+    std::vector<ChildProcess> companions;
 };
 
 // Xvfb with -noreset (keeps xset settings when the last client leaves).
@@ -53,8 +62,24 @@ XServer startWestonXwayland(std::string* whyNot);
 // it runs as "nobody" and lets root's X clients in (sway refuses root).
 XServer startSwayXwayland(std::string* whyNot);
 
+// GNOME's shell, headless, with a 1280 x 720 virtual monitor and Xwayland, on a
+// private session bus with the keep-awake chain beside it (gnome-session's
+// manager, owning org.gnome.SessionManager, and gsd-screensaver-proxy, owning
+// org.freedesktop.ScreenSaver), and a stand-in system bus with a mock logind.
+// Root's X clients are let in (mutter's Xwayland wants its cookie otherwise).
+XServer startGnomeShellXwayland(std::string* whyNot);
+
+// kwin_wayland with a 1280 x 720 virtual output and Xwayland, on a private
+// session bus, allowing fake input and screenshots to any client. Where kwin
+// offers no ScreenShot2 (kwin 6 compositing without a GPU), it is started again
+// drawing into a window of a private 1280 x 720 Xvfb instead.
+XServer startKwinXwayland(std::string* whyNot);
+// The same drawing into a private Xvfb's window from the start.
+XServer startKwinXwaylandOnXvfb(std::string* whyNot);
+
 // The compositor's own picture of its output, as a PNG at `pngPath` (weston's
-// screenshooter or grim; rootless Xwayland has no root window to read).
+// screenshooter, grim, org.gnome.Shell.Screenshot, kwin's ScreenShot2 or the
+// root of the Xvfb kwin draws into; rootless Xwayland has no root window to read).
 bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
                           std::string* whyNot);
 

@@ -1,0 +1,361 @@
+// The program on the Wayland desktops people run, GNOME's shell and KDE's
+// kwin, through their Xwayland: keys and clicks typed through the compositor
+// as a user's keyboard and mouse give them, coverage judged by the
+// compositor's own screenshot.
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "compositor_input.h"
+#include "display_probe.h"
+#include "png_reference.h"
+#include "resources/window_names.h"
+#include "setup/setup_layout.h"
+#include "slide_files.h"
+#include "x11_probe.h"
+#include "x_server.h"
+
+#include <X11/Xatom.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <ostream>
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+const Colour24 slideColours[5] = {
+    {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {200, 40, 200}};
+
+bool nearASlide(const uint8_t* rgba) {
+    // Scaling blends neighbouring pixels where the rose edge runs.
+    return std::any_of(std::begin(slideColours), std::end(slideColours), [&](const Colour24& c) {
+        return std::abs(rgba[0] - c.r) <= 24 && std::abs(rgba[1] - c.g) <= 24 &&
+               std::abs(rgba[2] - c.b) <= 24;
+    });
+}
+
+struct Coverage {
+    uint32_t width = 0, height = 0;
+    double share = 0;             // of all pixels, those that are slide pixels
+    bool cornersAndEdges = false; // every pixel of the outermost rows and columns
+};
+
+std::ostream& operator<<(std::ostream& out, const Coverage& c) {
+    return out << c.width << " x " << c.height << ", " << c.share * 100 << " % slide pixels, "
+               << (c.cornersAndEdges ? "every" : "not every") << " edge pixel";
+}
+
+struct Desktop {
+    const char* name;
+    XServer (*start)(std::string* whyNot);
+    // org.gnome.SessionManager's IsInhibited answers for the keep-awake chain.
+    bool answersIdleInhibition;
+};
+
+void PrintTo(const Desktop& desktop, std::ostream* out) {
+    *out << desktop.name;
+}
+
+// One desktop per kind for the whole test program, started on first use: the
+// cases leave it as they found it.
+struct RunningDesktop {
+    XServer compositor;
+    CompositorInput input;
+    display_probe::DisplayState native;
+    Display* x = nullptr;
+    std::string whyNot;
+};
+
+std::map<std::string, std::unique_ptr<RunningDesktop>> runningDesktops;
+
+// A D-Bus call on the desktop's bus, answered as gdbus prints it.
+std::string busCall(const std::string& bus, const std::vector<std::string>& call) {
+    SpawnOptions options;
+    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + bus};
+    std::vector<std::string> argv = {"gdbus", "call", "--session"};
+    argv.insert(argv.end(), call.begin(), call.end());
+    std::string said;
+    runCommand(argv, 10s, &said, options);
+    return said.substr(0, said.find('\n'));
+}
+
+std::string shellProperty(const std::string& bus, const std::string& name) {
+    return busCall(bus,
+                   {"--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell", "--method",
+                    "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", name});
+}
+
+std::string gnomeSessionInhibited(const std::string& bus) {
+    return busCall(bus, {"--dest", "org.gnome.SessionManager", "--object-path",
+                         "/org/gnome/SessionManager", "--method",
+                         "org.gnome.SessionManager.IsInhibited", "8"});
+}
+
+RunningDesktop& desktopFor(const Desktop& kind) {
+    std::unique_ptr<RunningDesktop>& running = runningDesktops[kind.name];
+    if (running)
+        return *running;
+    running = std::make_unique<RunningDesktop>();
+    RunningDesktop& d = *running;
+    d.compositor = kind.start(&d.whyNot);
+    if (d.compositor.display.empty())
+        return d;
+    d.x = openDisplay(d.compositor.display);
+    if (!d.x) {
+        d.whyNot = "cannot open " + d.compositor.display;
+        return d;
+    }
+    // What the output shows before the program runs is the layout it must show
+    // again afterwards (output names differ between Xwayland versions).
+    d.native = display_probe::readDisplayState(d.compositor.display);
+    if (!d.input.start(d.compositor, &d.whyNot)) {
+        d.compositor.display.clear();
+        return d;
+    }
+    // GNOME's shell starts in its overview, which takes the first key and click.
+    if (d.compositor.desktop == "gnome-shell" &&
+        !waitUntil(
+            [&] {
+                if (shellProperty(d.compositor.sessionBus, "OverviewActive") == "(<false>,)")
+                    return true;
+                d.input.key("Escape");
+                return false;
+            },
+            20s)) {
+        d.whyNot = "the shell stays in its overview";
+        d.compositor.display.clear();
+    }
+    return d;
+}
+
+// The desktops go when the test program ends, after its last case.
+class StopDesktops : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        for (auto& [name, running] : runningDesktops) {
+            running->input.stop();
+            if (running->x)
+                XCloseDisplay(running->x);
+            stopXServer(running->compositor);
+        }
+        runningDesktops.clear();
+    }
+};
+::testing::Environment* const stopDesktops = ::testing::AddGlobalTestEnvironment(new StopDesktops);
+
+class DesktopCase : public ::testing::Test {
+  protected:
+    void setUpOn(const Desktop& kind) {
+        desktop = &desktopFor(kind);
+        ASSERT_FALSE(desktop->compositor.display.empty()) << desktop->whyNot;
+        ASSERT_TRUE(desktop->native.read && desktop->native.crtcWidth > 0) << "no lit output";
+        x = desktop->x;
+        directory = makeTemporaryDirectory();
+        writeFlatSlides(directory, slideColours);
+    }
+    void TearDown() override {
+        stopProcess(program);
+        // The next case starts from the bare desktop.
+        waitUntil([&] { return !windowExists(x, PRESENTATION_CAPTION); }, 10s);
+        waitUntil([&] { return !windowExists(x, SETUP_DIALOG_CAPTION); }, 10s);
+        removeDirectory(directory);
+    }
+
+    // The runner in "windowed" or "fullscreen" mode, or with an empty mode the
+    // program itself with its setup dialog; returns the window it shows.
+    Window launch(const std::string& mode) {
+        SpawnOptions options;
+        options.workingDirectory = directory;
+        options.environment = {"DISPLAY=" + desktop->compositor.display, "RUNNER_MODE=" + mode,
+                               "DBUS_SESSION_BUS_ADDRESS=" + desktop->compositor.sessionBus,
+                               "WAYLAND_DISPLAY="};
+        options.stderrPath = directory + "/stderr.txt";
+        program = spawnProcess({mode.empty() ? INTRO_PATH : RUNNER_PATH}, options);
+        const auto found =
+            findWindow(x, mode.empty() ? SETUP_DIALOG_CAPTION : PRESENTATION_CAPTION, 20s);
+        if (!found) {
+            ADD_FAILURE() << "no window; there are: " << describeNamedWindows(x);
+            return 0;
+        }
+        return *found;
+    }
+
+    Window activeWindow() {
+        const std::vector<long> active =
+            cardinalListProperty(x, DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return active.empty() ? 0 : static_cast<Window>(active[0]);
+    }
+    // The compositor gives new windows the focus itself; keys go nowhere before.
+    bool becomesActive(Window window) {
+        return waitUntil([&] { return activeWindow() == window; }, 10s);
+    }
+
+    int exitCode() {
+        const auto code = waitForExit(program, 20s);
+        return code ? *code : -1;
+    }
+    std::string programSaid() { return readFile(directory + "/stderr.txt"); }
+
+    Coverage coverage() {
+        Coverage seen;
+        std::string why;
+        RgbaImage shot;
+        const std::string path = directory + "/shot.png";
+        if (!compositorScreenshot(desktop->compositor, path, &why) || !readPng(path, &shot, &why)) {
+            ADD_FAILURE() << why;
+            return seen;
+        }
+        std::remove(path.c_str());
+        seen.width = shot.width;
+        seen.height = shot.height;
+        size_t slidePixels = 0;
+        seen.cornersAndEdges = true;
+        for (uint32_t py = 0; py < shot.height; ++py)
+            for (uint32_t px = 0; px < shot.width; ++px) {
+                const bool slide =
+                    nearASlide(&shot.rgba[(static_cast<size_t>(py) * shot.width + px) * 4]);
+                slidePixels += slide;
+                const bool edge =
+                    px == 0 || py == 0 || px + 1 == shot.width || py + 1 == shot.height;
+                if (edge && !slide)
+                    seen.cornersAndEdges = false;
+            }
+        seen.share = shot.width ? static_cast<double>(slidePixels) / (shot.width * shot.height) : 0;
+        return seen;
+    }
+    // The first frames take a moment to reach the compositor.
+    Coverage coveredOutput() {
+        Coverage seen;
+        waitUntil(
+            [&] {
+                seen = coverage();
+                return seen.cornersAndEdges && seen.share > 0.99;
+            },
+            15s);
+        return seen;
+    }
+    void expectCovered(const Coverage& seen) {
+        EXPECT_EQ(seen.width, static_cast<uint32_t>(desktop->native.crtcWidth));
+        EXPECT_EQ(seen.height, static_cast<uint32_t>(desktop->native.crtcHeight));
+        EXPECT_TRUE(seen.cornersAndEdges) << seen;
+        EXPECT_GT(seen.share, 0.99) << seen;
+    }
+    void expectDesktopAsBefore() {
+        EXPECT_EQ(display_probe::readDisplayState(desktop->compositor.display).layout,
+                  desktop->native.layout);
+        Coverage seen;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                seen = coverage();
+                return seen.share < 0.01;
+            },
+            10s))
+            << "the desktop did not come back: " << seen;
+    }
+
+    RunningDesktop* desktop = nullptr;
+    Display* x = nullptr;
+    ChildProcess program;
+    std::string directory;
+};
+
+// How a user ends the presentation: "close box" clicks the window manager's
+// close button, found from the frame the window manager says it drew.
+struct Ending {
+    const char* name;
+    const char* mode;
+    const char* key; // empty: the close box, or SIGKILL where `kill` is set
+    bool kill;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
+const Ending endings[] = {
+    {"WindowedEscape", "windowed", "Escape", false},
+    {"WindowedAltF4", "windowed", "alt+F4", false},
+    {"WindowedCloseBox", "windowed", "", false},
+};
+
+class WaylandDesktopEnding : public DesktopCase,
+                             public ::testing::WithParamInterface<std::tuple<Desktop, Ending>> {
+  protected:
+    void SetUp() override { setUpOn(std::get<0>(GetParam())); }
+};
+
+TEST_P(WaylandDesktopEnding, EndsAsAUserEndsIt) {
+    const Ending& ending = std::get<1>(GetParam());
+    const Window window = launch(ending.mode);
+    ASSERT_NE(window, 0u);
+    const bool fullscreen = std::string(ending.mode) == "fullscreen";
+    if (fullscreen)
+        expectCovered(coveredOutput());
+    EXPECT_TRUE(becomesActive(window)) << "active: " << activeWindow();
+    if (ending.kill) {
+        killProcess(program, SIGKILL);
+        waitForExit(program, 20s);
+    } else if (*ending.key) {
+        ASSERT_TRUE(desktop->input.key(ending.key)) << desktop->input.lastError();
+        EXPECT_EQ(exitCode(), 0) << programSaid();
+    } else {
+        // The close button sits at the right end of the title bar, a button's
+        // width in; the title bar is the frame's top extent.
+        const std::vector<long> extents =
+            cardinalListProperty(x, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        ASSERT_EQ(extents.size(), 4u) << "the window manager drew no frame";
+        ASSERT_GT(extents[2], 0) << "no title bar";
+        const ScreenRect client = windowRectOnScreen(x, window);
+        const int titleBar = static_cast<int>(extents[2]);
+        const int rightEdge = client.x + client.width + static_cast<int>(extents[1]);
+        ASSERT_TRUE(desktop->input.click(rightEdge - titleBar / 2 - 2, client.y - titleBar / 2))
+            << desktop->input.lastError();
+        EXPECT_EQ(exitCode(), 0) << programSaid();
+    }
+    expectDesktopAsBefore();
+}
+
+class WaylandDesktop : public DesktopCase, public ::testing::WithParamInterface<Desktop> {
+  protected:
+    void SetUp() override { setUpOn(GetParam()); }
+};
+
+// While the presentation runs, the desktop's idle inhibition holds, and it
+// goes with the program.
+TEST_P(WaylandDesktop, KeepsTheDesktopAwakeWhileItRuns) {
+    if (!GetParam().answersIdleInhibition)
+        GTEST_SKIP() << "a bare " << GetParam().name
+                     << " has no owner of org.freedesktop.ScreenSaver to ask";
+    const std::string& bus = desktop->compositor.sessionBus;
+    ASSERT_EQ(gnomeSessionInhibited(bus), "(false,)");
+    ASSERT_NE(launch("fullscreen"), 0u);
+    EXPECT_TRUE(waitUntil([&] { return gnomeSessionInhibited(bus) == "(true,)"; }, 10s))
+        << gnomeSessionInhibited(bus);
+    ASSERT_TRUE(desktop->input.key("Escape")) << desktop->input.lastError();
+    EXPECT_EQ(exitCode(), 0) << programSaid();
+    EXPECT_TRUE(waitUntil([&] { return gnomeSessionInhibited(bus) == "(false,)"; }, 10s))
+        << gnomeSessionInhibited(bus);
+}
+
+const Desktop desktops[] = {
+    {"gnome_shell", startGnomeShellXwayland, true},
+    {"kwin", startKwinXwayland, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandDesktop, ::testing::ValuesIn(desktops),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandDesktopEnding,
+                         ::testing::Combine(::testing::ValuesIn(desktops),
+                                            ::testing::ValuesIn(endings)),
+                         [](const auto& testCase) {
+                             return std::string(std::get<0>(testCase.param).name) + "_" +
+                                    std::get<1>(testCase.param).name;
+                         });
+
+} // namespace
