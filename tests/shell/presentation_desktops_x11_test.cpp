@@ -267,6 +267,8 @@ TEST_P(X11Desktops, SetupDialogIsCentredOnTheOutputAndFocused) {
     // frame is a few pixels wider or taller.
     EXPECT_TRUE(waitUntil([&] { return centredOffBy() <= 16; }, 5s))
         << "outer frame " << text(outer) << " on " << text(screenSize(x));
+    std::cout << "[ measured ] " << current->desktop.managerName << ": setup dialog client "
+              << text(windowRectOnScreen(x, window)) << ", outer frame " << text(outer) << "\n";
     expectFocused();
 }
 
@@ -302,7 +304,10 @@ TEST_P(X11Desktops, WindowedFrameLandsWhereTheProgramAskedForIt) {
 // while it runs and lets go when it ends.
 TEST_P(X11Desktops, SessionStaysAwakeWhileThePresentationRuns) {
     if (!GetParam().keepAwake)
-        GTEST_SKIP() << "nothing owns org.freedesktop.ScreenSaver in a bare run of this desktop";
+        GTEST_SKIP() << (sessionBusNameOwned(current->desktop, "org.freedesktop.ScreenSaver")
+                             ? "org.freedesktop.ScreenSaver has an owner here, but one that "
+                               "cannot be asked what it holds"
+                             : "nothing owns org.freedesktop.ScreenSaver in a bare run");
     const auto inhibited = [&] {
         // 8: idle, what a screen saver would wait for.
         return callSessionBus(current->desktop, "org.gnome.SessionManager",
