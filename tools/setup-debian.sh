@@ -47,7 +47,9 @@ run_packages=(
 # intro-record renders through EGL and writes through FFmpeg's libraries. The
 # desktops run headless in the tests: GNOME's shell with its session manager
 # and screen-saver proxy (the keep-awake chain), KWin on Wayland and X11 with
-# the protocol a test types and clicks through, xfwm4 with its panel, and i3.
+# the protocol a test types and clicks through and the Breeze decoration (its
+# only one that loads without Plasma: without it there is no title bar or
+# close box), xfwm4 with its panel, and i3.
 test_packages=(
   clang libclang-rt-dev clang-format
   libegl-dev libegl-mesa0 libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
@@ -60,7 +62,7 @@ test_packages=(
   mingw-w64 wine wine64 binutils-mingw-w64-x86-64 unzip file
   python3 python3-dbusmock dbus
   gnome-shell gnome-session-bin gnome-settings-daemon libglib2.0-bin python3-dbus
-  kwin-wayland kwin-x11 plasma-wayland-protocols libwayland-dev
+  kwin-wayland kwin-x11 kwin-style-breeze plasma-wayland-protocols libwayland-dev
   xfwm4 xfce4-panel i3-wm
   lintian desktop-file-utils appstream man-db
 )
