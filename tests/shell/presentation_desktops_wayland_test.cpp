@@ -277,10 +277,16 @@ void PrintTo(const Ending& ending, std::ostream* out) {
     *out << ending.name;
 }
 
-const Ending endings[] = {
+const Ending windowedEndings[] = {
     {"WindowedEscape", "windowed", "Escape", false},
     {"WindowedAltF4", "windowed", "alt+F4", false},
     {"WindowedCloseBox", "windowed", "", false},
+};
+
+const Ending fullscreenEndings[] = {
+    {"FullscreenEscape", "fullscreen", "Escape", false},
+    {"FullscreenAltF4", "fullscreen", "alt+F4", false},
+    {"FullscreenSigkill", "fullscreen", "", true},
 };
 
 class WaylandDesktopEnding : public DesktopCase,
@@ -320,14 +326,87 @@ TEST_P(WaylandDesktopEnding, EndsAsAUserEndsIt) {
     expectDesktopAsBefore();
 }
 
+// A viewable child window of `parent` with exactly the control's place and size.
+bool childShownAt(Display* x, Window parent, const ControlPlacement& place) {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool shown = false;
+    if (XQueryTree(x, parent, &root, &up, &children, &count))
+        for (unsigned int i = 0; i < count && !shown; ++i) {
+            XWindowAttributes a;
+            shown = XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable &&
+                    a.x == place.x && a.y == place.y && a.width == place.width &&
+                    a.height == place.height;
+        }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
 class WaylandDesktop : public DesktopCase, public ::testing::WithParamInterface<Desktop> {
   protected:
     void SetUp() override { setUpOn(GetParam()); }
 };
 
+// Each scenario its own suite, instantiated for the desktops it runs on.
+class SetupDialogOnWayland : public WaylandDesktop {};
+class RunFromTheDialogOnWayland : public WaylandDesktop {};
+class KeepAwakeOnWayland : public WaylandDesktop {};
+
+TEST_P(SetupDialogOnWayland, IsCentredAndFocused) {
+    const Window dialog = launch("");
+    ASSERT_NE(dialog, 0u);
+    EXPECT_TRUE(becomesActive(dialog)) << "active: " << activeWindow();
+    // Centred as a user sees it: the frame the compositor says it drew (mutter's
+    // frame window reaches further, with invisible borders to grab).
+    const ScreenRect client = windowRectOnScreen(x, dialog);
+    std::vector<long> extents;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            extents = cardinalListProperty(x, dialog, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+            return extents.size() == 4;
+        },
+        5s))
+        << "no frame extents";
+    const long left = client.x - extents[0], right = client.x + client.width + extents[1];
+    const long top = client.y - extents[2], bottom = client.y + client.height + extents[3];
+    // Within 2 pixels, as frames drawn differently for dialogs than for
+    // ordinary windows may leave the program's outer size a pixel or two off.
+    EXPECT_LE(std::abs(left + right - desktop->native.crtcWidth), 4)
+        << "frame from x " << left << " to " << right << " (extents " << extents[0] << ", "
+        << extents[1] << ") on an output " << desktop->native.crtcWidth << " wide";
+    EXPECT_LE(std::abs(top + bottom - desktop->native.crtcHeight), 4)
+        << "frame from y " << top << " to " << bottom << " (extents " << extents[2] << ", "
+        << extents[3] << ") on an output " << desktop->native.crtcHeight << " high";
+    // Alt+F4 goes to the focused window: the dialog ends the program.
+    ASSERT_TRUE(desktop->input.key("alt+F4")) << desktop->input.lastError();
+    EXPECT_EQ(exitCode(), 0) << programSaid();
+}
+
+TEST_P(RunFromTheDialogOnWayland, CoversTheOutputUntilEscape) {
+    const Window dialog = launch("");
+    ASSERT_NE(dialog, 0u);
+    // Run, clicked as a user would once it shows: the default mode is fullscreen.
+    const ControlPlacement run = setupControlPlacement(IDC_RUN);
+    EXPECT_TRUE(waitUntil([&] { return childShownAt(x, dialog, run); }, 10s)) << "no Run button";
+    const ScreenRect client = windowRectOnScreen(x, dialog);
+    ASSERT_TRUE(
+        desktop->input.click(client.x + run.x + run.width / 2, client.y + run.y + run.height / 2))
+        << desktop->input.lastError();
+    const auto presentation = findWindow(x, PRESENTATION_CAPTION, 20s);
+    ASSERT_TRUE(presentation.has_value())
+        << "Run did not start the presentation; there are: " << describeNamedWindows(x)
+        << programSaid();
+    expectCovered(coveredOutput());
+    EXPECT_TRUE(becomesActive(*presentation));
+    ASSERT_TRUE(desktop->input.key("Escape")) << desktop->input.lastError();
+    EXPECT_EQ(exitCode(), 0) << programSaid();
+    expectDesktopAsBefore();
+}
+
 // While the presentation runs, the desktop's idle inhibition holds, and it
 // goes with the program.
-TEST_P(WaylandDesktop, KeepsTheDesktopAwakeWhileItRuns) {
+TEST_P(KeepAwakeOnWayland, HoldsWhileThePresentationRuns) {
     if (!GetParam().answersIdleInhibition)
         GTEST_SKIP() << "a bare " << GetParam().name
                      << " has no owner of org.freedesktop.ScreenSaver to ask";
@@ -342,20 +421,29 @@ TEST_P(WaylandDesktop, KeepsTheDesktopAwakeWhileItRuns) {
         << gnomeSessionInhibited(bus);
 }
 
-const Desktop desktops[] = {
-    {"gnome_shell", startGnomeShellXwayland, true},
-    {"kwin", startKwinXwayland, false},
-};
+const Desktop gnomeShell = {"gnome_shell", startGnomeShellXwayland, true};
+const Desktop kwin = {"kwin", startKwinXwayland, false};
+const Desktop desktops[] = {gnomeShell, kwin};
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WaylandDesktop, ::testing::ValuesIn(desktops),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+std::string desktopName(const ::testing::TestParamInfo<Desktop>& testCase) {
+    return testCase.param.name;
+}
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WaylandDesktopEnding,
+std::string endingName(const ::testing::TestParamInfo<std::tuple<Desktop, Ending>>& testCase) {
+    return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SetupDialogOnWayland, ::testing::Values(gnomeShell),
+                         desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, RunFromTheDialogOnWayland, ::testing::Values(kwin), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, KeepAwakeOnWayland, ::testing::ValuesIn(desktops), desktopName);
+INSTANTIATE_TEST_SUITE_P(Windowed, WaylandDesktopEnding,
                          ::testing::Combine(::testing::ValuesIn(desktops),
-                                            ::testing::ValuesIn(endings)),
-                         [](const auto& testCase) {
-                             return std::string(std::get<0>(testCase.param).name) + "_" +
-                                    std::get<1>(testCase.param).name;
-                         });
+                                            ::testing::ValuesIn(windowedEndings)),
+                         endingName);
+INSTANTIATE_TEST_SUITE_P(Fullscreen, WaylandDesktopEnding,
+                         ::testing::Combine(::testing::Values(kwin),
+                                            ::testing::ValuesIn(fullscreenEndings)),
+                         endingName);
 
 } // namespace
