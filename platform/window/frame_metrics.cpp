@@ -76,12 +76,12 @@ Window requestWindow(Display* x, DWORD style, DWORD exStyle, Atom request) {
     return w;
 }
 
-FrameMetrics measure() {
-    FrameMetrics windows;
+// The manager's metrics into `metrics`, or false where it gave none.
+bool measure(FrameMetrics* metrics) {
     Display* x = x11Display();
     const Atom request = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
     if (!windowManagerRuns(x) || !listedAsSupported(x, request))
-        return windows;
+        return false;
     const Atom extentsAtom = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
     // The windowed presentation's kind, and the setup dialog's.
     const Window captioned =
@@ -105,14 +105,40 @@ FrameMetrics measure() {
     XDestroyWindow(x, captioned);
     XDestroyWindow(x, tool);
     XFlush(x);
-    return haveCaptioned ? frameMetricsFromExtents(captionedExtents, toolExtents) : windows;
+    if (haveCaptioned)
+        *metrics = frameMetricsFromExtents(captionedExtents, toolExtents);
+    return haveCaptioned;
 }
+
+struct DesktopFrames {
+    bool asked = false; // of the manager, before the first metric
+    bool known = false; // the metrics are the manager's
+    FrameMetrics metrics;
+};
+
+DesktopFrames frames;
 
 } // namespace
 
 const FrameMetrics& frameMetrics() {
-    static const FrameMetrics metrics = measure();
-    return metrics;
+    if (!frames.asked) {
+        frames.asked = true;
+        frames.known = measure(&frames.metrics);
+    }
+    return frames.metrics;
+}
+
+void learnFrameMetrics(const HWND__& window) {
+    if (frames.known || window.parent || (window.style & WS_CAPTION) != WS_CAPTION)
+        return;
+    Display* x = x11Display();
+    FrameInsets extents;
+    if (!readExtents(x, window.xwindow, XInternAtom(x, "_NET_FRAME_EXTENTS", False), &extents))
+        return;
+    // One window's frame stands for both kinds: managers that draw tool
+    // windows apart also answer the request.
+    frames.metrics = frameMetricsFromExtents(extents, extents);
+    frames.known = true;
 }
 
 } // namespace layer

@@ -1,8 +1,8 @@
 // The frame sizes of this desktop, for GetSystemMetrics and for every window's
 // client area: what the window manager says it draws, where it says so, else
-// Windows' own. Measured once, before the first window or metric is needed,
-// so every outer size the program computes from the metrics is the frame it
-// gets on screen.
+// Windows' own. Asked once, before the first window or metric is needed, so
+// every outer size the program computes from the metrics is the frame it gets
+// on screen.
 #pragma once
 
 #include "window/window_style.h"
@@ -10,5 +10,10 @@
 namespace layer {
 
 const FrameMetrics& frameMetrics();
+
+// A manager that does not answer the request still says, on each window it
+// frames, what frame it drew: the first captioned top-level it framed gives
+// the metrics of the windows made after it.
+void learnFrameMetrics(const HWND__& window);
 
 } // namespace layer

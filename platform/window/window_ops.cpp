@@ -277,6 +277,7 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
             window->needsPaint = true;
             if (!window->parent) {
                 waitUntilMapped(window->xwindow);
+                learnFrameMetrics(*window);
                 notifyTopLevelShown(window);
             }
             XFlush(x);

@@ -83,6 +83,54 @@ TEST(FrameMetrics, AreTheWindowManagersFrame) {
     testing_support::stopProcess(openbox);
 }
 
+// KWin on X11 lists no _NET_REQUEST_FRAME_EXTENTS, but says on each window it
+// frames what it drew. The test plays such a manager: it names a check window
+// and puts its extents on the window as it is shown.
+TEST(FrameMetrics, ComeFromTheFirstFramedWindowWhereTheManagerDoesNotAnswer) {
+    ASSERT_TRUE(layer_test::startSession());
+    Display* probe = layer_test::probe();
+    const Window root = DefaultRootWindow(probe);
+    const Window check = XCreateSimpleWindow(probe, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom checkAtom = XInternAtom(probe, "_NET_SUPPORTING_WM_CHECK", False);
+    for (Window w : {root, check})
+        XChangeProperty(probe, w, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&check), 1);
+    XSync(probe, False);
+    // Before any window is framed: Windows' own.
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
+
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = plainProc;
+    windowClass.lpszClassName = "FrameMetricsLearnt";
+    RegisterClassExA(&windowClass);
+    HWND first = CreateWindowExA(WS_EX_TOOLWINDOW, "FrameMetricsLearnt", "First",
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 10, 10, 254, 185, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    const long extents[4] = {2, 2, 30, 4}; // left, right, top, bottom
+    XChangeProperty(probe, layer_test::xWindowOf(first),
+                    XInternAtom(probe, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
+    XSync(probe, False);
+    ShowWindow(first, SW_SHOW);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), 2);
+    EXPECT_EQ(GetSystemMetrics(SM_CYDLGFRAME), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 26);
+    // A window made afterwards gets the client area its outer size was computed for.
+    HWND second = makeWindowedWindow();
+    ASSERT_NE(second, nullptr);
+    RECT client;
+    GetClientRect(second, &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    DestroyWindow(second);
+    DestroyWindow(first);
+    XDeleteProperty(probe, root, checkAtom);
+    XDestroyWindow(probe, check);
+    XSync(probe, False);
+}
+
 TEST(FrameMetrics, AreWindowsOwnWithoutAWindowManager) {
     ASSERT_TRUE(layer_test::startSession());
     EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), 3);
