@@ -183,7 +183,9 @@ WindowDescription describeWindow(DWORD style, DWORD exStyle, Window owner,
     d.size.y = corner.y;
     d.size.width = placement.client.right - placement.client.left;
     d.size.height = placement.client.bottom - placement.client.top;
-    d.size.fixedSize = !(style & WS_THICKFRAME);
+    // A window the manager sizes cannot be of fixed size: mutter keeps a
+    // fullscreen window at a fixed size it is given, short of the output.
+    d.size.fixedSize = !(style & WS_THICKFRAME) && !d.pictureScaled;
     return d;
 }
 

@@ -55,6 +55,11 @@ struct Desktop {
     XServer (*start)(std::string* whyNot);
     // org.gnome.SessionManager's IsInhibited answers for the keep-awake chain.
     bool answersIdleInhibition;
+    // How far the setup dialog's frame may be off centre, in pixels: where the
+    // manager answers no frame-extents request (kwin), the dialog, the first
+    // window, is framed by Windows' own metrics, and its frame is off by half
+    // the difference from the manager's.
+    int dialogCentring;
 };
 
 void PrintTo(const Desktop& desktop, std::ostream* out) {
@@ -370,12 +375,13 @@ TEST_P(SetupDialogOnWayland, IsCentredAndFocused) {
         << "no frame extents";
     const long left = client.x - extents[0], right = client.x + client.width + extents[1];
     const long top = client.y - extents[2], bottom = client.y + client.height + extents[3];
-    // Within 2 pixels, as frames drawn differently for dialogs than for
-    // ordinary windows may leave the program's outer size a pixel or two off.
-    EXPECT_LE(std::abs(left + right - desktop->native.crtcWidth), 4)
+    // Frames drawn differently for dialogs than for ordinary windows may
+    // leave the program's outer size a pixel or two off.
+    const int off = GetParam().dialogCentring;
+    EXPECT_LE(std::abs(left + right - desktop->native.crtcWidth), 2 * off)
         << "frame from x " << left << " to " << right << " (extents " << extents[0] << ", "
         << extents[1] << ") on an output " << desktop->native.crtcWidth << " wide";
-    EXPECT_LE(std::abs(top + bottom - desktop->native.crtcHeight), 4)
+    EXPECT_LE(std::abs(top + bottom - desktop->native.crtcHeight), 2 * off)
         << "frame from y " << top << " to " << bottom << " (extents " << extents[2] << ", "
         << extents[3] << ") on an output " << desktop->native.crtcHeight << " high";
     // Alt+F4 goes to the focused window: the dialog ends the program.
@@ -421,8 +427,8 @@ TEST_P(KeepAwakeOnWayland, HoldsWhileThePresentationRuns) {
         << gnomeSessionInhibited(bus);
 }
 
-const Desktop gnomeShell = {"gnome_shell", startGnomeShellXwayland, true};
-const Desktop kwin = {"kwin", startKwinXwayland, false};
+const Desktop gnomeShell = {"gnome_shell", startGnomeShellXwayland, true, 2};
+const Desktop kwin = {"kwin", startKwinXwayland, false, 8};
 const Desktop desktops[] = {gnomeShell, kwin};
 
 std::string desktopName(const ::testing::TestParamInfo<Desktop>& testCase) {
@@ -433,16 +439,17 @@ std::string endingName(const ::testing::TestParamInfo<std::tuple<Desktop, Ending
     return std::string(std::get<0>(testCase.param).name) + "_" + std::get<1>(testCase.param).name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, SetupDialogOnWayland, ::testing::Values(gnomeShell),
+INSTANTIATE_TEST_SUITE_P(Desktops, SetupDialogOnWayland, ::testing::ValuesIn(desktops),
                          desktopName);
-INSTANTIATE_TEST_SUITE_P(Desktops, RunFromTheDialogOnWayland, ::testing::Values(kwin), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, RunFromTheDialogOnWayland, ::testing::ValuesIn(desktops),
+                         desktopName);
 INSTANTIATE_TEST_SUITE_P(Desktops, KeepAwakeOnWayland, ::testing::ValuesIn(desktops), desktopName);
 INSTANTIATE_TEST_SUITE_P(Windowed, WaylandDesktopEnding,
                          ::testing::Combine(::testing::ValuesIn(desktops),
                                             ::testing::ValuesIn(windowedEndings)),
                          endingName);
 INSTANTIATE_TEST_SUITE_P(Fullscreen, WaylandDesktopEnding,
-                         ::testing::Combine(::testing::Values(kwin),
+                         ::testing::Combine(::testing::ValuesIn(desktops),
                                             ::testing::ValuesIn(fullscreenEndings)),
                          endingName);
 
