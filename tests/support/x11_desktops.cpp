@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace testing_support {
 
@@ -120,6 +123,49 @@ bool waitForName(const X11Desktop& desktop, const std::string& name, std::string
     return false;
 }
 
+// The same for a name that a companion started for it is to take: what the
+// companion said is part of the answer when it did not.
+bool waitForNameOf(const X11Desktop& desktop, const Launch& launch, const std::string& name,
+                   const std::string& logName, std::string* whyNot) {
+    if (waitForName(desktop, name, whyNot))
+        return true;
+    *whyNot += "; " + logName + " says: " + readFile(launch.logDirectory + "/" + logName + ".log");
+    return false;
+}
+
+// Whether the program lists the option in its --help (options come and go
+// between releases).
+bool offersOption(const std::string& program, const std::string& option, const Launch& launch) {
+    SpawnOptions options;
+    options.environment = launch.environment;
+    options.stderrPath = "/dev/null";
+    std::string help;
+    runCommand({program, "--help"}, 10s, &help, options);
+    return help.find(" " + option + " ") != std::string::npos;
+}
+
+// The command of a session's autostart entry (as a desktop session starts it
+// outside systemd), split at spaces; empty when no such entry is installed.
+std::vector<std::string> autostartCommand(const std::string& entry) {
+    const char* configured = getenv("XDG_CONFIG_DIRS");
+    std::string dirs = configured && *configured ? configured : "/etc/xdg";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        std::ifstream file(dirs.substr(start, end - start) + "/autostart/" + entry);
+        start = end + 1;
+        for (std::string line; std::getline(file, line);) {
+            if (line.rfind("Exec=", 0) != 0)
+                continue;
+            std::vector<std::string> argv;
+            std::istringstream words(line.substr(5));
+            for (std::string word; words >> word;)
+                argv.push_back(word);
+            return argv;
+        }
+    }
+    return {};
+}
+
 // GNOME leaves its start-up overview only once it has shown it: the shell is
 // started when it says so in its log, then asked over the bus to hide it.
 bool leaveGnomeOverview(const X11Desktop& desktop, const std::string& shellLog,
@@ -157,13 +203,32 @@ bool startCompanions(X11Desktop* desktop, Launch& launch, std::string* whyNot) {
         }
         std::ofstream(sessions + "/bare.session")
             << "[GNOME Session]\nName=Bare\nRequiredComponents=\n";
-        launch.spawn({"/usr/libexec/gnome-session-binary", "--builtin", "--session=bare",
-                      "--autostart=" + noAutostart, "--disable-acceleration-check"},
-                     "gnome-session");
-        if (!waitForName(*desktop, "org.gnome.SessionManager", whyNot))
+        const std::string sessionManager = "/usr/libexec/gnome-session-binary";
+        std::vector<std::string> argv = {sessionManager, "--session=bare",
+                                         "--autostart=" + noAutostart,
+                                         "--disable-acceleration-check"};
+        // Up to 45 it hands the session to systemd unless told --builtin; from
+        // 46 on there is no such option, and it manages the session itself
+        // once it finds no systemd on the bus (as under GDM).
+        if (offersOption(sessionManager, "--builtin", launch))
+            argv.insert(argv.begin() + 1, "--builtin");
+        launch.spawn(argv, "gnome-session");
+        if (!waitForNameOf(*desktop, launch, "org.gnome.SessionManager", "gnome-session", whyNot))
             return false;
         launch.spawn({"/usr/libexec/gsd-screensaver-proxy"}, "gsd-screensaver-proxy");
-        return waitForName(*desktop, "org.freedesktop.ScreenSaver", whyNot);
+        return waitForNameOf(*desktop, launch, "org.freedesktop.ScreenSaver",
+                             "gsd-screensaver-proxy", whyNot);
+    }
+    case X11DesktopKind::Kde: {
+        // kwin 5 holds the global shortcuts (Alt+F4 among them) itself; kwin 6
+        // on X11 leaves them to kglobalacceld, which a Plasma session starts
+        // from its autostart entry. Up before kwin, so that kwin's shortcuts
+        // are taken as it registers them.
+        const std::vector<std::string> shortcuts = autostartCommand("kglobalacceld.desktop");
+        if (shortcuts.empty())
+            return true;
+        launch.spawn(shortcuts, "kglobalacceld");
+        return waitForNameOf(*desktop, launch, "org.kde.kglobalaccel", "kglobalacceld", whyNot);
     }
     default:
         return true;
@@ -208,8 +273,13 @@ bool waitUntilUsable(X11Desktop* desktop, Display* x, Launch& launch, std::strin
         return waitForName(*desktop, "org.gnome.Shell", whyNot) &&
                leaveGnomeOverview(*desktop, launch.logDirectory + "/manager.log", whyNot);
     case X11DesktopKind::Kde:
-        // Alt+F4 and the other global keys are kglobalaccel's, which kwin starts on the bus.
-        return waitForName(*desktop, "org.kde.kglobalaccel", whyNot);
+        // Alt+F4 and the other global keys are kglobalaccel's: kwin 5's own,
+        // or kglobalacceld's, started beside kwin 6 where it is installed.
+        if (waitForName(*desktop, "org.kde.kglobalaccel", whyNot))
+            return true;
+        if (autostartCommand("kglobalacceld.desktop").empty())
+            *whyNot += ", and kglobalacceld's autostart entry is not installed";
+        return false;
     case X11DesktopKind::Xfce:
         launch.spawn({"xfce4-panel"}, "xfce4-panel");
         if (waitUntil([&] { return managesWindowOfClass(x, "Xfce4-panel"); }, 20s))
@@ -248,6 +318,14 @@ bool startX11Desktop(X11DesktopKind kind, const std::string& display, X11Desktop
         mkdir((dir + sub).c_str(), 0700);
     if (kind == X11DesktopKind::I3)
         std::ofstream(dir + "/i3.conf") << "# i3 config file (v4)\nfont pango:monospace 8\n";
+    // GLib's settings from a key file of the session's own, never the
+    // machine's. No notification banners: GNOME's shell greets a root session
+    // with one, which covers the top of the screen, title bars and all, for
+    // as long as no input comes.
+    const std::string settings = dir + "/home/.config/glib-2.0/settings";
+    runCommand({"mkdir", "-p", settings}, 5s);
+    std::ofstream(settings + "/keyfile") << "[org/gnome/desktop/notifications]\n"
+                                            "show-banners=false\n";
     // The shell and the session manager also connect to a system bus, which a
     // test machine may lack; they find no logind or other system service on
     // this one and go on without.
@@ -258,7 +336,7 @@ bool startX11Desktop(X11DesktopKind kind, const std::string& display, X11Desktop
          "XDG_CACHE_HOME=" + dir + "/home/.cache", "XDG_DATA_HOME=" + dir + "/home/.local/share",
          "XDG_STATE_HOME=" + dir + "/home/.local/state", "XDG_RUNTIME_DIR=" + dir + "/runtime",
          "DBUS_SESSION_BUS_ADDRESS=" + desktop->busAddress,
-         "DBUS_SYSTEM_BUS_ADDRESS=" + desktop->busAddress, "GSETTINGS_BACKEND=memory",
+         "DBUS_SYSTEM_BUS_ADDRESS=" + desktop->busAddress, "GSETTINGS_BACKEND=keyfile",
          "GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb", "NO_AT_BRIDGE=1"},
         dir + "/logs"};
     if (!startSessionBus(desktop, launch.environment, whyNot)) {
@@ -382,6 +460,52 @@ ScreenRect outerFrameRect(Display* x, Window client) {
     return {inner.x - static_cast<int>(extents[0]), inner.y - static_cast<int>(extents[2]),
             inner.width + static_cast<int>(extents[0] + extents[1]),
             inner.height + static_cast<int>(extents[2] + extents[3])};
+}
+
+namespace {
+
+bool viewableAndNamed(Display* x, Window w, const std::string& name) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x, w, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    char* title = nullptr;
+    const bool named = XFetchName(x, w, &title) && title && name == title;
+    if (title)
+        XFree(title);
+    return named;
+}
+
+std::optional<Window> innermostNamed(Display* x, Window w, const std::string& name) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    std::optional<Window> found;
+    if (XQueryTree(x, w, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i)
+            found = innermostNamed(x, children[i], name);
+        if (children)
+            XFree(children);
+    }
+    if (!found && viewableAndNamed(x, w, name))
+        found = w;
+    return found;
+}
+
+} // namespace
+
+std::optional<Window> findClientWindow(Display* x, const std::string& name,
+                                       std::chrono::milliseconds timeout) {
+    std::optional<Window> found;
+    waitUntil(
+        [&] {
+            // Windows that go meanwhile are only X errors, which are ignored.
+            auto previous = XSetErrorHandler(ignoreErrors);
+            found = innermostNamed(x, DefaultRootWindow(x), name);
+            XSync(x, False);
+            XSetErrorHandler(previous);
+            return found.has_value();
+        },
+        timeout);
+    return found;
 }
 
 bool holdsFocus(Display* x, Window w) {
