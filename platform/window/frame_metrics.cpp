@@ -16,7 +16,7 @@ namespace {
 
 // A manager that answers does so within a few round trips; one that lists
 // the request and never answers costs this much, once.
-constexpr std::chrono::milliseconds answerDeadline(500);
+constexpr std::chrono::milliseconds answerDeadline(1500);
 
 bool listedAsSupported(Display* x, Atom request) {
     Atom type = 0;
@@ -57,6 +57,10 @@ bool readExtents(Display* x, Window w, Atom property, FrameInsets* extents) {
     return read;
 }
 
+bool sameInsets(const FrameInsets& a, const FrameInsets& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // An unmapped window described as a top-level of these styles would be.
 Window requestWindow(Display* x, DWORD style, DWORD exStyle, Atom request) {
     XSetWindowAttributes attributes;
@@ -76,12 +80,12 @@ Window requestWindow(Display* x, DWORD style, DWORD exStyle, Atom request) {
     return w;
 }
 
-// The manager's metrics into `metrics`, or false where it gave none.
-bool measure(FrameMetrics* metrics) {
+// The manager's answer into `metrics`, where it gives one.
+void measure(FrameMetrics* metrics) {
     Display* x = x11Display();
     const Atom request = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
     if (!windowManagerRuns(x) || !listedAsSupported(x, request))
-        return false;
+        return;
     const Atom extentsAtom = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
     // The windowed presentation's kind, and the setup dialog's.
     const Window captioned =
@@ -105,14 +109,17 @@ bool measure(FrameMetrics* metrics) {
     XDestroyWindow(x, captioned);
     XDestroyWindow(x, tool);
     XFlush(x);
-    if (haveCaptioned)
+    // No frame at all around a window with a caption is no answer: mutter 48
+    // says so until its separate frames client runs, which starts with the
+    // first X client, and then draws a title bar all the same.
+    const FrameInsets nothing = {0, 0, 0, 0};
+    if (haveCaptioned && !sameInsets(captionedExtents, nothing))
         *metrics = frameMetricsFromExtents(captionedExtents, toolExtents);
-    return haveCaptioned;
 }
 
 struct DesktopFrames {
-    bool asked = false; // of the manager, before the first metric
-    bool known = false; // the metrics are the manager's
+    bool asked = false;   // of the manager, before the first metric
+    bool learned = false; // from a window the manager framed
     FrameMetrics metrics;
 };
 
@@ -123,22 +130,22 @@ DesktopFrames frames;
 const FrameMetrics& frameMetrics() {
     if (!frames.asked) {
         frames.asked = true;
-        frames.known = measure(&frames.metrics);
+        measure(&frames.metrics);
     }
     return frames.metrics;
 }
 
 void learnFrameMetrics(const HWND__& window) {
-    if (frames.known || window.parent || (window.style & WS_CAPTION) != WS_CAPTION)
+    if (frames.learned || window.parent || (window.style & WS_CAPTION) != WS_CAPTION)
         return;
     Display* x = x11Display();
     FrameInsets extents;
     if (!readExtents(x, window.xwindow, XInternAtom(x, "_NET_FRAME_EXTENTS", False), &extents))
         return;
-    // One window's frame stands for both kinds: managers that draw tool
-    // windows apart also answer the request.
+    // What the manager drew is the truth where its answer to the request was
+    // another, or there was none. One window's frame stands for both kinds.
     frames.metrics = frameMetricsFromExtents(extents, extents);
-    frames.known = true;
+    frames.learned = true;
 }
 
 } // namespace layer

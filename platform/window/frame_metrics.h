@@ -11,9 +11,9 @@ namespace layer {
 
 const FrameMetrics& frameMetrics();
 
-// A manager that does not answer the request still says, on each window it
-// frames, what frame it drew: the first captioned top-level it framed gives
-// the metrics of the windows made after it.
+// Every manager says, on each window it frames, what frame it drew, whether
+// it answered the request, and rightly, or not: the first captioned top-level
+// it framed gives the metrics of the windows made after it.
 void learnFrameMetrics(const HWND__& window);
 
 } // namespace layer

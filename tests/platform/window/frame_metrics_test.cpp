@@ -64,6 +64,12 @@ TEST(FrameMetrics, AreTheWindowManagersFrame) {
     EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), extents[0]);
     EXPECT_EQ(GetSystemMetrics(SM_CYDLGFRAME), extents[3]);
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), extents[2] - extents[3]);
+    // A window made afterwards is framed as the program computed, whether the
+    // manager answered the layer's request in time or the first window told.
+    DestroyWindow(window);
+    window = makeWindowedWindow();
+    ASSERT_NE(window, nullptr);
+    const Window second = layer_test::xWindowOf(window);
     RECT client;
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 400);
@@ -73,7 +79,7 @@ TEST(FrameMetrics, AreTheWindowManagersFrame) {
     GetWindowRect(window, &outer);
     testing_support::ScreenRect frame;
     EXPECT_TRUE(layer_test::pumpUntil([&] {
-        frame = testing_support::frameRectOnScreen(probe, xwindow);
+        frame = testing_support::frameRectOnScreen(probe, second);
         return frame.x == outer.left && frame.y == outer.top;
     })) << "frame at "
         << frame.x << "," << frame.y << " instead of " << outer.left << "," << outer.top;
