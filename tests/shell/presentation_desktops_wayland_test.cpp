@@ -56,9 +56,10 @@ struct Desktop {
     // org.gnome.SessionManager's IsInhibited answers for the keep-awake chain.
     bool answersIdleInhibition;
     // How far the setup dialog's frame may be off centre, in pixels: where the
-    // manager answers no frame-extents request (kwin), the dialog, the first
-    // window, is framed by Windows' own metrics, and its frame is off by half
-    // the difference from the manager's.
+    // manager answers no frame-extents request (kwin), or answers it with no
+    // frame (mutter 48, until its frames client has started with the first X
+    // client), the dialog, the first window, is framed by Windows' own metrics,
+    // and its frame is off by half the difference from the manager's.
     int dialogCentring;
 };
 
@@ -427,7 +428,7 @@ TEST_P(KeepAwakeOnWayland, HoldsWhileThePresentationRuns) {
         << gnomeSessionInhibited(bus);
 }
 
-const Desktop gnomeShell = {"gnome_shell", startGnomeShellXwayland, true, 2};
+const Desktop gnomeShell = {"gnome_shell", startGnomeShellXwayland, true, 8};
 const Desktop kwin = {"kwin", startKwinXwayland, false, 8};
 const Desktop desktops[] = {gnomeShell, kwin};
 

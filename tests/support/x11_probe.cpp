@@ -91,12 +91,15 @@ int ignoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
-std::optional<Window> lookForWindow(Display* x, const std::string& name) {
+// The first viewable window named `name` at or below `top`, parents first.
+std::optional<Window> firstNamedBelow(Display* x, Window top, const std::string& name,
+                                      bool includingTop) {
     std::optional<Window> found;
-    auto previous = XSetErrorHandler(ignoreErrors);
-    forEachWindow(x, DefaultRootWindow(x), [&](Window w) {
+    forEachWindow(x, top, [&](Window w) {
         if (found)
             return false;
+        if (w == top && !includingTop)
+            return true;
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(x, w, &attributes) || attributes.map_state != IsViewable)
             return true;
@@ -108,6 +111,20 @@ std::optional<Window> lookForWindow(Display* x, const std::string& name) {
         }
         return !found;
     });
+    return found;
+}
+
+// A manager's frame may carry its client's title (mutter 48's frames do): the
+// innermost window of that name is the client.
+std::optional<Window> lookForWindow(Display* x, const std::string& name) {
+    auto previous = XSetErrorHandler(ignoreErrors);
+    std::optional<Window> found = firstNamedBelow(x, DefaultRootWindow(x), name, true);
+    while (found) {
+        const std::optional<Window> inner = firstNamedBelow(x, *found, name, false);
+        if (!inner)
+            break;
+        found = inner;
+    }
     XSync(x, False);
     XSetErrorHandler(previous);
     return found;

@@ -589,20 +589,39 @@ XServer startGnomeShellXwayland(std::string* whyNot) {
         return server;
     }
 
-    // gnome-session's manager with one component, the screen-saver proxy it
-    // must start itself (the proxy registers as its client), and no autostart.
+    // gnome-session's manager with no autostart. Up to GNOME 46 it starts its
+    // components itself (--builtin): one, the screen-saver proxy, which must be
+    // its own to register as its client. From 47 on only systemd starts them
+    // (--systemd-service, where the manager runs with no component) and the
+    // proxy, started beside it, registers by itself.
     for (const char* sub : {"/config", "/config/gnome-session", "/config/gnome-session/sessions",
                             "/data", "/data/applications", "/autostart"})
         mkdir((home + sub).c_str(), 0700);
+    std::string sessionHelp;
+    runCommand({"/usr/libexec/gnome-session-binary", "--help"}, std::chrono::seconds(20),
+               &sessionHelp);
+    const bool startsComponents = sessionHelp.find("--builtin") != std::string::npos;
     std::ofstream(home + "/config/gnome-session/sessions/intro-test.session")
-        << "[GNOME Session]\nName=Intro test\nRequiredComponents=intro-screensaver-proxy;\n";
+        << "[GNOME Session]\nName=Intro test\nRequiredComponents="
+        << (startsComponents ? "intro-screensaver-proxy;" : "") << "\n";
     std::ofstream(home + "/data/applications/intro-screensaver-proxy.desktop")
         << "[Desktop Entry]\nType=Application\nName=Screen saver proxy\n"
         << "Exec=/usr/libexec/gsd-screensaver-proxy\nX-GNOME-AutoRestart=false\n";
     ChildProcess session =
-        spawnWithLog({"/usr/libexec/gnome-session-binary", "--builtin", "--session=intro-test",
+        spawnWithLog({"/usr/libexec/gnome-session-binary",
+                      startsComponents ? "--builtin" : "--systemd-service", "--session=intro-test",
                       "--autostart=" + home + "/autostart", "--disable-acceleration-check"},
                      "gnome-session");
+    if (!startsComponents) {
+        if (waitUntil(
+                [&] {
+                    return nameHasOwner(server.sessionBus, "org.gnome.SessionManager") ||
+                           !isRunning(session);
+                },
+                std::chrono::seconds(15)) &&
+            isRunning(session))
+            spawnWithLog({"/usr/libexec/gsd-screensaver-proxy"}, "gsd-screensaver-proxy");
+    }
     if (!waitUntil(
             [&] {
                 return nameHasOwner(server.sessionBus, "org.freedesktop.ScreenSaver") ||
