@@ -66,16 +66,33 @@ test_packages=(
   xfwm4 xfce4-panel i3-wm
   lintian desktop-file-utils appstream man-db
 )
+# The tests' packages that one release has and the other has not, installed
+# where the archive offers them: Plasma 6 (Debian 13) runs the global
+# shortcuts, Alt+F4 among them, in a daemon of their own, which KWin 5 (Debian
+# 12) holds itself.
+test_packages_where_offered=(kglobalacceld)
 packages=("${run_packages[@]}")
-[ "$only_run" -eq 1 ] || packages+=("${test_packages[@]}")
+offered=()
+if [ "$only_run" -eq 0 ]; then
+  packages+=("${test_packages[@]}")
+  offered=("${test_packages_where_offered[@]}")
+fi
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+# Those the archive lists as it is known here; after an update, again.
+missing_offered() {
+  for p in "${offered[@]}"; do
+    installed "$p" || ! apt-cache show "$p" >/dev/null 2>&1 || echo "$p"
+  done
+}
+mapfile -t extra < <(missing_offered)
+[ ${#missing[@]} -eq 0 ] && [ ${#extra[@]} -eq 0 ] && exit 0
 
 run_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 export DEBIAN_FRONTEND=noninteractive
 run_root apt-get -o DPkg::Lock::Timeout=600 update -q
-run_root apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+mapfile -t extra < <(missing_offered)
+run_root apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends \
+  "${missing[@]}" "${extra[@]}"

@@ -553,13 +553,20 @@ XServer startGnomeShellXwayland(std::string* whyNot) {
     server.companions.push_back(sessionBus);
     if (!buses)
         return server;
+    // GLib's settings from a key file of the session's own: no notification
+    // banners, as the shell greets a root session with one over the top of
+    // the output, where title bars are clicked.
+    for (const char* sub : {"/config", "/config/glib-2.0", "/config/glib-2.0/settings"})
+        mkdir((home + sub).c_str(), 0700);
+    std::ofstream(home + "/config/glib-2.0/settings/keyfile")
+        << "[org/gnome/desktop/notifications]\nshow-banners=false\n";
     const std::vector<std::string> environment = {"HOME=" + home,
                                                   "XDG_RUNTIME_DIR=" + server.runtimeDirectory,
                                                   "XDG_CONFIG_HOME=" + home + "/config",
                                                   "XDG_DATA_HOME=" + home + "/data",
                                                   "DBUS_SESSION_BUS_ADDRESS=" + server.sessionBus,
                                                   "DBUS_SYSTEM_BUS_ADDRESS=" + systemBusAddress,
-                                                  "GSETTINGS_BACKEND=memory",
+                                                  "GSETTINGS_BACKEND=keyfile",
                                                   "DISPLAY=",
                                                   "WAYLAND_DISPLAY=",
                                                   "XDG_SESSION_TYPE=wayland",
