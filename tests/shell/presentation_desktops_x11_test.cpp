@@ -214,7 +214,7 @@ class DesktopCaseTest {
         options.ownProcessGroup = true; // a job, as a launcher starts it
         program = spawnProcess({mode.empty() ? INTRO_PATH : RUNNER_PATH}, options);
         const char* caption = mode.empty() ? SETUP_DIALOG_CAPTION : PRESENTATION_CAPTION;
-        auto found = findClientWindow(x, caption, 20s);
+        auto found = findWindow(x, caption, 20s);
         ASSERT_TRUE(found.has_value())
             << "no \"" << caption << "\" window; " << describeNamedWindows(x) << "; "
             << readFile(directory + "/stderr.txt");

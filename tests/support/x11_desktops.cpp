@@ -462,52 +462,6 @@ ScreenRect outerFrameRect(Display* x, Window client) {
             inner.height + static_cast<int>(extents[2] + extents[3])};
 }
 
-namespace {
-
-bool viewableAndNamed(Display* x, Window w, const std::string& name) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x, w, &attributes) || attributes.map_state != IsViewable)
-        return false;
-    char* title = nullptr;
-    const bool named = XFetchName(x, w, &title) && title && name == title;
-    if (title)
-        XFree(title);
-    return named;
-}
-
-std::optional<Window> innermostNamed(Display* x, Window w, const std::string& name) {
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    std::optional<Window> found;
-    if (XQueryTree(x, w, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i)
-            found = innermostNamed(x, children[i], name);
-        if (children)
-            XFree(children);
-    }
-    if (!found && viewableAndNamed(x, w, name))
-        found = w;
-    return found;
-}
-
-} // namespace
-
-std::optional<Window> findClientWindow(Display* x, const std::string& name,
-                                       std::chrono::milliseconds timeout) {
-    std::optional<Window> found;
-    waitUntil(
-        [&] {
-            // Windows that go meanwhile are only X errors, which are ignored.
-            auto previous = XSetErrorHandler(ignoreErrors);
-            found = innermostNamed(x, DefaultRootWindow(x), name);
-            XSync(x, False);
-            XSetErrorHandler(previous);
-            return found.has_value();
-        },
-        timeout);
-    return found;
-}
-
 bool holdsFocus(Display* x, Window w) {
     Window focus = None;
     int revert = 0;

@@ -8,7 +8,6 @@
 #include "x11_probe.h"
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,13 +56,6 @@ std::vector<long> requestedFrameExtents(Display* x);
 // The outer frame the manager draws around a client: the client grown by its
 // _NET_FRAME_EXTENTS, or the manager's frame window where it sets none.
 ScreenRect outerFrameRect(Display* x, Window client);
-
-// The viewable client window named `name`, within the timeout. Where the
-// manager's frames are drawn by a client of their own (mutter 44 on, its
-// mutter-x11-frames), the frame carries the client's name too: the innermost
-// window of that name is the client.
-std::optional<Window> findClientWindow(Display* x, const std::string& name,
-                                       std::chrono::milliseconds timeout);
 
 // True when the keyboard focus is on `w` or on a window inside it.
 bool holdsFocus(Display* x, Window w);
