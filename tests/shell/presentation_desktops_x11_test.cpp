@@ -373,6 +373,7 @@ class Endings : public DesktopCaseTest,
             15s))
             << "slides cover " << seen.share * 100 << " % of the screen"
             << (seen.cornersAndEdges ? "" : ", the desktop shows at its border");
+        EXPECT_TRUE(pointerInvisibleAt(x, display, 400, 300)) << "the pointer shows";
     }
 
     // Clicks once the frame is painted and the box found twice in the same place.

@@ -11,7 +11,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -187,29 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AltF4Case{"windowed", true}, AltF4Case{"windowed", false},
                       AltF4Case{"fullscreen", true}, AltF4Case{"fullscreen", false}),
     [](const ::testing::TestParamInfo<AltF4Case>& testCase) { return altF4Name(testCase.param); });
-
-// What the pointer looks like over the window: fully transparent, or not.
-bool pointerInvisibleAt(Display* x, const std::string& display, int px, int py) {
-    xdotool(display, {"mousemove", "--sync", std::to_string(px), std::to_string(py)});
-    XFixesCursorImage* image = nullptr;
-    bool invisible = false;
-    waitUntil(
-        [&] {
-            if (image)
-                XFree(image);
-            image = XFixesGetCursorImage(x);
-            if (!image)
-                return false;
-            invisible = true;
-            for (int i = 0; i < image->width * image->height; ++i)
-                invisible = invisible && (image->pixels[i] >> 24) == 0;
-            return invisible;
-        },
-        3s);
-    if (image)
-        XFree(image);
-    return invisible;
-}
 
 TEST_F(Presentation, FullscreenHidesThePointerAndWindowedDoesNot) {
     startServer(1024, 768, false);

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -253,6 +254,38 @@ void clickAt(const std::string& display, int x, int y) {
 bool colourNear(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+bool pointerInvisibleAt(Display* x, const std::string& display, int px, int py) {
+    // xdotool's --sync waits for a motion, which never comes where the pointer is already.
+    Window root = 0, child = 0;
+    int rootX = -1, rootY = -1, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    if (rootX != px || rootY != py)
+        xdotool(display, {"mousemove", "--sync", std::to_string(px), std::to_string(py)});
+    XFixesCursorImage* image = nullptr;
+    bool invisible = false;
+    waitUntil(
+        [&] {
+            if (image)
+                XFree(image);
+            image = XFixesGetCursorImage(x);
+            if (!image)
+                return false;
+            invisible = true;
+            for (int i = 0; i < image->width * image->height; ++i)
+                invisible = invisible && (image->pixels[i] >> 24) == 0;
+            return invisible;
+        },
+        std::chrono::seconds(3));
+    if (image)
+        XFree(image);
+    return invisible;
 }
 
 } // namespace testing_support

@@ -51,6 +51,10 @@ Image grabScreen(Display* x, ScreenRect area);
 Rgb pixelOnScreen(Display* x, int px, int py);
 ScreenRect screenSize(Display* x);
 
+// Moves the pointer there (root coordinates) and says whether the cursor the
+// server shows there is fully transparent.
+bool pointerInvisibleAt(Display* x, const std::string& display, int px, int py);
+
 // Runs xdotool with the given arguments on the display; returns its exit code.
 int xdotool(const std::string& display, const std::vector<std::string>& args);
 // Gives the window the keyboard focus, then types the key (xdotool key names).
