@@ -1,5 +1,7 @@
 #include "x11_desktops.h"
 
+#include "gnome_session.h"
+
 #include "display_probe.h"
 #include "temporary_directory.h"
 
@@ -133,17 +135,6 @@ bool waitForNameOf(const X11Desktop& desktop, const Launch& launch, const std::s
     return false;
 }
 
-// Whether the program lists the option in its --help (options come and go
-// between releases).
-bool offersOption(const std::string& program, const std::string& option, const Launch& launch) {
-    SpawnOptions options;
-    options.environment = launch.environment;
-    options.stderrPath = "/dev/null";
-    std::string help;
-    runCommand({program, "--help"}, 10s, &help, options);
-    return help.find(" " + option + " ") != std::string::npos;
-}
-
 // The command of a session's autostart entry (as a desktop session starts it
 // outside systemd), split at spaces; empty when no such entry is installed.
 std::vector<std::string> autostartCommand(const std::string& entry) {
@@ -192,32 +183,16 @@ bool startCompanions(X11Desktop* desktop, Launch& launch, std::string* whyNot) {
     const std::string& dir = desktop->directory;
     switch (desktop->kind) {
     case X11DesktopKind::Gnome: {
-        // The session manager with no session of its own and no autostart
-        // (which would bring every settings daemon), and the proxy that
-        // forwards org.freedesktop.ScreenSaver inhibitions to it.
-        const std::string sessions = dir + "/home/.config/gnome-session/sessions";
-        const std::string noAutostart = dir + "/no-autostart";
-        if (runCommand({"mkdir", "-p", sessions, noAutostart}, 5s) != 0) {
-            *whyNot = "cannot make " + sessions;
-            return false;
-        }
-        std::ofstream(sessions + "/bare.session")
-            << "[GNOME Session]\nName=Bare\nRequiredComponents=\n";
-        const std::string sessionManager = "/usr/libexec/gnome-session-binary";
-        std::vector<std::string> argv = {sessionManager, "--session=bare",
-                                         "--autostart=" + noAutostart,
-                                         "--disable-acceleration-check"};
-        // Up to 45 it hands the session to systemd unless told --builtin; from
-        // 46 on there is no such option, and it manages the session itself
-        // once it finds no systemd on the bus (as under GDM).
-        if (offersOption(sessionManager, "--builtin", launch))
-            argv.insert(argv.begin() + 1, "--builtin");
-        launch.spawn(argv, "gnome-session");
-        if (!waitForNameOf(*desktop, launch, "org.gnome.SessionManager", "gnome-session", whyNot))
-            return false;
-        launch.spawn({"/usr/libexec/gsd-screensaver-proxy"}, "gsd-screensaver-proxy");
-        return waitForNameOf(*desktop, launch, "org.freedesktop.ScreenSaver",
-                             "gsd-screensaver-proxy", whyNot);
+        DesktopProcesses processes;
+        processes.environment = launch.environment;
+        processes.spawn = [&](const std::vector<std::string>& argv, const std::string& logName) {
+            launch.spawn(argv, logName);
+        };
+        processes.waitForName = [&](const std::string& name, const std::string& logName,
+                                    std::string* why) {
+            return waitForNameOf(*desktop, launch, name, logName, why);
+        };
+        return startGnomeKeepAwake(processes, dir + "/home/.config", whyNot);
     }
     case X11DesktopKind::Kde: {
         // kwin 5 holds the global shortcuts (Alt+F4 among them) itself; kwin 6
