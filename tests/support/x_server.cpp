@@ -1,5 +1,7 @@
 #include "x_server.h"
 
+#include "gnome_session.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -596,50 +598,24 @@ XServer startGnomeShellXwayland(std::string* whyNot) {
         return server;
     }
 
-    // gnome-session's manager with no autostart. Up to GNOME 46 it starts its
-    // components itself (--builtin): one, the screen-saver proxy, which must be
-    // its own to register as its client. From 47 on only systemd starts them
-    // (--systemd-service, where the manager runs with no component) and the
-    // proxy, started beside it, registers by itself.
-    for (const char* sub : {"/config", "/config/gnome-session", "/config/gnome-session/sessions",
-                            "/data", "/data/applications", "/autostart"})
-        mkdir((home + sub).c_str(), 0700);
-    std::string sessionHelp;
-    runCommand({"/usr/libexec/gnome-session-binary", "--help"}, std::chrono::seconds(20),
-               &sessionHelp);
-    const bool startsComponents = sessionHelp.find("--builtin") != std::string::npos;
-    std::ofstream(home + "/config/gnome-session/sessions/intro-test.session")
-        << "[GNOME Session]\nName=Intro test\nRequiredComponents="
-        << (startsComponents ? "intro-screensaver-proxy;" : "") << "\n";
-    std::ofstream(home + "/data/applications/intro-screensaver-proxy.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Screen saver proxy\n"
-        << "Exec=/usr/libexec/gsd-screensaver-proxy\nX-GNOME-AutoRestart=false\n";
-    ChildProcess session =
-        spawnWithLog({"/usr/libexec/gnome-session-binary",
-                      startsComponents ? "--builtin" : "--systemd-service", "--session=intro-test",
-                      "--autostart=" + home + "/autostart", "--disable-acceleration-check"},
-                     "gnome-session");
-    if (!startsComponents) {
-        if (waitUntil(
-                [&] {
-                    return nameHasOwner(server.sessionBus, "org.gnome.SessionManager") ||
-                           !isRunning(session);
-                },
-                std::chrono::seconds(15)) &&
-            isRunning(session))
-            spawnWithLog({"/usr/libexec/gsd-screensaver-proxy"}, "gsd-screensaver-proxy");
-    }
-    if (!waitUntil(
-            [&] {
-                return nameHasOwner(server.sessionBus, "org.freedesktop.ScreenSaver") ||
-                       !isRunning(session);
-            },
-            std::chrono::seconds(15)) ||
-        !isRunning(session)) {
-        *whyNot = "gnome-session with gsd-screensaver-proxy did not start (see " + home +
-                  "/gnome-session.log)";
+    mkdir((home + "/config").c_str(), 0700);
+    mkdir((home + "/data").c_str(), 0700);
+    DesktopProcesses processes;
+    processes.environment = environment;
+    processes.spawn = [&](const std::vector<std::string>& argv, const std::string& logName) {
+        spawnWithLog(argv, logName);
+    };
+    processes.waitForName = [&](const std::string& name, const std::string& logName,
+                                std::string* why) {
+        if (waitUntil([&] { return nameHasOwner(server.sessionBus, name.c_str()); },
+                      std::chrono::seconds(15)))
+            return true;
+        *why = name + " has no owner; " + logName +
+               " says: " + readFile(home + "/" + logName + ".log");
+        return false;
+    };
+    if (!startGnomeKeepAwake(processes, home + "/config", whyNot))
         return server;
-    }
 
     const std::string log = home + "/gnome-shell.log";
     SpawnOptions options;
