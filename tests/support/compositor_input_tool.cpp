@@ -21,6 +21,7 @@
 #include <strings.h>
 #include <time.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -131,15 +132,32 @@ class MutterInput : public InputDevice {
     }
     // Absolute motion needs a screencast stream (and so PipeWire): relative
     // motion far down and right first pins the pointer to the output's last
-    // pixel (the top-left corner would open the shell's overview).
+    // pixel (the top-left corner would open the shell's overview). From there
+    // the pointer glides to (x, y) in steps a frame or so apart, as a mouse's
+    // motion comes: where the pin and one jump reached mutter 48 together, it
+    // drew its cursor at (x, y) but Xwayland's pointer stayed where it was, so
+    // the frames client never saw the click on its close button.
     bool moveTo(double x, double y, std::string* why) override {
         double towardsCorner = 100000;
         if (!sessionCall("NotifyPointerMotionRelative", why, DBUS_TYPE_DOUBLE, &towardsCorner,
                          DBUS_TYPE_DOUBLE, &towardsCorner, DBUS_TYPE_INVALID))
             return false;
-        double dx = x - (outputWidth - 1), dy = y - (outputHeight - 1);
-        return sessionCall("NotifyPointerMotionRelative", why, DBUS_TYPE_DOUBLE, &dx,
-                           DBUS_TYPE_DOUBLE, &dy, DBUS_TYPE_INVALID);
+        // Whole pixels each step, so that the pointer ends on (x, y) exactly.
+        double atX = outputWidth - 1, atY = outputHeight - 1;
+        for (int step = 1; step <= glideSteps; ++step) {
+            pause(glideStepMilliseconds);
+            const double nextX =
+                std::round(outputWidth - 1 + (x - (outputWidth - 1)) * step / glideSteps);
+            const double nextY =
+                std::round(outputHeight - 1 + (y - (outputHeight - 1)) * step / glideSteps);
+            double dx = nextX - atX, dy = nextY - atY;
+            if (!sessionCall("NotifyPointerMotionRelative", why, DBUS_TYPE_DOUBLE, &dx,
+                             DBUS_TYPE_DOUBLE, &dy, DBUS_TYPE_INVALID))
+                return false;
+            atX = nextX;
+            atY = nextY;
+        }
+        return true;
     }
     bool leftButton(bool pressed, std::string* why) override {
         dbus_int32_t button = BTN_LEFT;
@@ -182,6 +200,8 @@ class MutterInput : public InputDevice {
         return true;
     }
 
+    static constexpr int glideSteps = 8;
+    static constexpr long glideStepMilliseconds = 20;
     double outputWidth, outputHeight;
     DBusConnection* bus = nullptr;
     std::string session;
