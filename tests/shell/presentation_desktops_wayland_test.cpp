@@ -10,6 +10,7 @@
 #include "png_reference.h"
 #include "resources/window_names.h"
 #include "setup/setup_layout.h"
+#include "slide_coverage.h"
 #include "slide_files.h"
 #include "x11_probe.h"
 #include "x_server.h"
@@ -30,25 +31,6 @@ namespace {
 
 const Colour24 slideColours[5] = {
     {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {200, 40, 200}};
-
-bool nearASlide(const uint8_t* rgba) {
-    // Scaling blends neighbouring pixels where the rose edge runs.
-    return std::any_of(std::begin(slideColours), std::end(slideColours), [&](const Colour24& c) {
-        return std::abs(rgba[0] - c.r) <= 24 && std::abs(rgba[1] - c.g) <= 24 &&
-               std::abs(rgba[2] - c.b) <= 24;
-    });
-}
-
-struct Coverage {
-    uint32_t width = 0, height = 0;
-    double share = 0;             // of all pixels, those that are slide pixels
-    bool cornersAndEdges = false; // every pixel of the outermost rows and columns
-};
-
-std::ostream& operator<<(std::ostream& out, const Coverage& c) {
-    return out << c.width << " x " << c.height << ", " << c.share * 100 << " % slide pixels, "
-               << (c.cornersAndEdges ? "every" : "not every") << " edge pixel";
-}
 
 struct Desktop {
     const char* name;
@@ -207,8 +189,8 @@ class DesktopCase : public ::testing::Test {
     }
     std::string programSaid() { return readFile(directory + "/stderr.txt"); }
 
-    Coverage coverage() {
-        Coverage seen;
+    SlideCoverage coverage() {
+        SlideCoverage seen;
         std::string why;
         RgbaImage shot;
         const std::string path = directory + "/shot.png";
@@ -217,26 +199,17 @@ class DesktopCase : public ::testing::Test {
             return seen;
         }
         std::remove(path.c_str());
-        seen.width = shot.width;
-        seen.height = shot.height;
-        size_t slidePixels = 0;
-        seen.cornersAndEdges = true;
-        for (uint32_t py = 0; py < shot.height; ++py)
-            for (uint32_t px = 0; px < shot.width; ++px) {
-                const bool slide =
-                    nearASlide(&shot.rgba[(static_cast<size_t>(py) * shot.width + px) * 4]);
-                slidePixels += slide;
-                const bool edge =
-                    px == 0 || py == 0 || px + 1 == shot.width || py + 1 == shot.height;
-                if (edge && !slide)
-                    seen.cornersAndEdges = false;
-            }
-        seen.share = shot.width ? static_cast<double>(slidePixels) / (shot.width * shot.height) : 0;
-        return seen;
+        return slideCoverage(
+            static_cast<int>(shot.width), static_cast<int>(shot.height),
+            [&](int px, int py) {
+                const uint8_t* p = &shot.rgba[(static_cast<size_t>(py) * shot.width + px) * 4];
+                return Rgb{p[0], p[1], p[2]};
+            },
+            slideColours);
     }
     // The first frames take a moment to reach the compositor.
-    Coverage coveredOutput() {
-        Coverage seen;
+    SlideCoverage coveredOutput() {
+        SlideCoverage seen;
         waitUntil(
             [&] {
                 seen = coverage();
@@ -245,16 +218,16 @@ class DesktopCase : public ::testing::Test {
             15s);
         return seen;
     }
-    void expectCovered(const Coverage& seen) {
-        EXPECT_EQ(seen.width, static_cast<uint32_t>(desktop->native.crtcWidth));
-        EXPECT_EQ(seen.height, static_cast<uint32_t>(desktop->native.crtcHeight));
+    void expectCovered(const SlideCoverage& seen) {
+        EXPECT_EQ(seen.width, desktop->native.crtcWidth);
+        EXPECT_EQ(seen.height, desktop->native.crtcHeight);
         EXPECT_TRUE(seen.cornersAndEdges) << seen;
         EXPECT_GT(seen.share, 0.99) << seen;
     }
     void expectDesktopAsBefore() {
         EXPECT_EQ(display_probe::readDisplayState(desktop->compositor.display).layout,
                   desktop->native.layout);
-        Coverage seen;
+        SlideCoverage seen;
         EXPECT_TRUE(waitUntil(
             [&] {
                 seen = coverage();

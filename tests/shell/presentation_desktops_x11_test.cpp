@@ -8,6 +8,7 @@
 #include "child_process.h"
 #include "display_probe.h"
 #include "resources/window_names.h"
+#include "slide_coverage.h"
 #include "slide_files.h"
 #include "x11_desktops.h"
 #include "x11_probe.h"
@@ -110,34 +111,10 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-bool nearASlide(Rgb seen) {
-    return std::any_of(std::begin(slideColours), std::end(slideColours),
-                       [&](const Colour24& c) { return colourNear(seen, rgbOf(c), 24); });
-}
-
-struct Coverage {
-    double share = 0;             // of all pixels on the screen, those that are slide pixels
-    bool cornersAndEdges = false; // every pixel of the outermost rows and columns
-};
-
-Coverage coverageOfScreen(Display* x) {
-    const ScreenRect screen = screenSize(x);
-    const Image shot = grabScreen(x, screen);
-    Coverage seen;
-    if (shot.pixels.empty())
-        return seen;
-    size_t slidePixels = 0;
-    seen.cornersAndEdges = true;
-    for (int py = 0; py < shot.height; ++py)
-        for (int px = 0; px < shot.width; ++px) {
-            const bool slide = nearASlide(shot.at(px, py));
-            slidePixels += slide;
-            const bool edge = px == 0 || py == 0 || px + 1 == shot.width || py + 1 == shot.height;
-            if (edge && !slide)
-                seen.cornersAndEdges = false;
-        }
-    seen.share = static_cast<double>(slidePixels) / static_cast<double>(shot.pixels.size());
-    return seen;
+SlideCoverage coverageOfScreen(Display* x) {
+    const Image shot = grabScreen(x, screenSize(x));
+    return slideCoverage(
+        shot.width, shot.height, [&](int px, int py) { return shot.at(px, py); }, slideColours);
 }
 
 std::string text(const std::vector<long>& numbers) {
@@ -364,7 +341,7 @@ class Endings : public DesktopCaseTest,
             << "the window is at " << text(inner);
         EXPECT_TRUE(
             contains(atomListProperty(x, window, "_NET_WM_STATE"), "_NET_WM_STATE_FULLSCREEN"));
-        Coverage seen;
+        SlideCoverage seen;
         EXPECT_TRUE(waitUntil(
             [&] {
                 seen = coverageOfScreen(x);

@@ -2,6 +2,7 @@
 // running X clients through Xwayland, judged by the compositor's own screenshot.
 #include <gtest/gtest.h>
 
+#include "slide_coverage.h"
 #include "slide_files.h"
 #include "child_process.h"
 #include "display_probe.h"
@@ -24,20 +25,6 @@ namespace {
 
 const Colour24 slideColours[5] = {
     {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {200, 40, 200}};
-
-bool nearASlide(const uint8_t* rgba) {
-    // Scaling blends neighbouring pixels where the rose edge runs.
-    return std::any_of(std::begin(slideColours), std::end(slideColours), [&](const Colour24& c) {
-        return std::abs(rgba[0] - c.r) <= 24 && std::abs(rgba[1] - c.g) <= 24 &&
-               std::abs(rgba[2] - c.b) <= 24;
-    });
-}
-
-struct Coverage {
-    uint32_t width = 0, height = 0;
-    double share = 0;             // of all pixels, those that are slide pixels
-    bool cornersAndEdges = false; // every pixel of the outermost rows and columns
-};
 
 struct Compositor {
     const char* name;
@@ -87,30 +74,21 @@ class WaylandPresentation : public ::testing::TestWithParam<Compositor> {
         window = *found;
     }
 
-    Coverage coverage() {
-        Coverage seen;
+    SlideCoverage coverage() {
+        SlideCoverage seen;
         std::string why;
         RgbaImage shot;
         if (!compositorScreenshot(compositor, shotPath, &why) || !readPng(shotPath, &shot, &why)) {
             ADD_FAILURE() << why;
             return seen;
         }
-        seen.width = shot.width;
-        seen.height = shot.height;
-        size_t slidePixels = 0;
-        seen.cornersAndEdges = true;
-        for (uint32_t py = 0; py < shot.height; ++py)
-            for (uint32_t px = 0; px < shot.width; ++px) {
-                const bool slide =
-                    nearASlide(&shot.rgba[(static_cast<size_t>(py) * shot.width + px) * 4]);
-                slidePixels += slide;
-                const bool edge =
-                    px == 0 || py == 0 || px + 1 == shot.width || py + 1 == shot.height;
-                if (edge && !slide)
-                    seen.cornersAndEdges = false;
-            }
-        seen.share = shot.width ? static_cast<double>(slidePixels) / (shot.width * shot.height) : 0;
-        return seen;
+        return slideCoverage(
+            static_cast<int>(shot.width), static_cast<int>(shot.height),
+            [&](int px, int py) {
+                const uint8_t* p = &shot.rgba[(static_cast<size_t>(py) * shot.width + px) * 4];
+                return Rgb{p[0], p[1], p[2]};
+            },
+            slideColours);
     }
 
     // Headless weston has no seat and takes the focus back: focus and key go in
@@ -139,7 +117,7 @@ class WaylandPresentation : public ::testing::TestWithParam<Compositor> {
 
 TEST_P(WaylandPresentation, SlidesCoverTheWholeOutputUntilEscape) {
     startFullscreen();
-    Coverage seen;
+    SlideCoverage seen;
     // The first frames take a moment to reach the compositor.
     waitUntil(
         [&] {
@@ -147,8 +125,8 @@ TEST_P(WaylandPresentation, SlidesCoverTheWholeOutputUntilEscape) {
             return seen.cornersAndEdges && seen.share > 0.99;
         },
         15s);
-    EXPECT_EQ(seen.width, static_cast<uint32_t>(native.crtcWidth));
-    EXPECT_EQ(seen.height, static_cast<uint32_t>(native.crtcHeight));
+    EXPECT_EQ(seen.width, native.crtcWidth);
+    EXPECT_EQ(seen.height, native.crtcHeight);
     EXPECT_TRUE(seen.cornersAndEdges) << "the desktop shows at the output's border";
     EXPECT_GT(seen.share, 0.99);
     EXPECT_EQ(pressEscapeUntilItEnds(), 0) << readFile(directory + "/stderr.txt");
