@@ -526,26 +526,34 @@ bool xDisplayOpens(const std::string& display) {
     return x != nullptr;
 }
 
+// A desktop's own folder, /tmp/intro-NAME-XXXXXX, with its private runtime
+// directory in it, and X's socket directory as X servers need it.
+bool makeDesktopDirectories(XServer* server, const std::string& name, std::string* whyNot) {
+    std::string directory = "/tmp/intro-" + name + "-XXXXXX";
+    if (!mkdtemp(directory.data())) {
+        *whyNot = "no temporary directory";
+        return false;
+    }
+    ensureX11SocketDirectory();
+    server->configDirectory = directory;
+    server->runtimeDirectory = server->configDirectory + "/runtime";
+    if (!makePrivateDirectory(server->runtimeDirectory)) {
+        *whyNot = "no runtime directory";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 XServer startGnomeShellXwayland(std::string* whyNot) {
     XServer server;
-    char directory[] = "/tmp/intro-gnome-XXXXXX";
-    if (!mkdtemp(directory)) {
-        *whyNot = "no temporary directory";
+    if (!makeDesktopDirectories(&server, "gnome", whyNot))
         return server;
-    }
-    ensureX11SocketDirectory();
-    server.configDirectory = directory;
-    server.runtimeDirectory = server.configDirectory + "/runtime";
     server.waylandSocket = "wayland-intro";
     server.desktop = "gnome-shell";
     server.inputBackend = "mutter";
     const std::string& home = server.configDirectory;
-    if (!makePrivateDirectory(server.runtimeDirectory)) {
-        *whyNot = "no runtime directory";
-        return server;
-    }
     ChildProcess sessionBus, systemBus;
     std::string systemBusAddress;
     const bool buses =
@@ -709,22 +717,12 @@ std::string runnableKwin(const std::string& directory, const std::string& runtim
 
 XServer startKwin(bool onXvfb, std::string* whyNot) {
     XServer server;
-    char directory[] = "/tmp/intro-kwin-XXXXXX";
-    if (!mkdtemp(directory)) {
-        *whyNot = "no temporary directory";
+    if (!makeDesktopDirectories(&server, "kwin", whyNot))
         return server;
-    }
-    ensureX11SocketDirectory();
-    server.configDirectory = directory;
-    server.runtimeDirectory = server.configDirectory + "/runtime";
     server.waylandSocket = "wayland-intro";
     server.desktop = "kwin";
     server.inputBackend = "kwin";
     const std::string& home = server.configDirectory;
-    if (!makePrivateDirectory(server.runtimeDirectory)) {
-        *whyNot = "no runtime directory";
-        return server;
-    }
     const std::string kwin = runnableKwin(home, server.runtimeDirectory, whyNot);
     if (kwin.empty())
         return server;
