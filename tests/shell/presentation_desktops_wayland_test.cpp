@@ -19,6 +19,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <iostream>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -224,6 +225,31 @@ class DesktopCase : public ::testing::Test {
         EXPECT_TRUE(seen.cornersAndEdges) << seen;
         EXPECT_GT(seen.share, 0.99) << seen;
     }
+    // Where the pointer rests, the compositor draws nothing over the slides:
+    // an arrow there would cover a fifth of a 32 x 32 square.
+    void expectNoPointerAround(int px, int py) {
+        std::string why;
+        RgbaImage shot;
+        const std::string path = directory + "/pointer.png";
+        if (!compositorScreenshotWithPointer(desktop->compositor, path, &why)) {
+            std::cout << "[ pointer  ] not judged: " << why << "\n";
+            return;
+        }
+        ASSERT_TRUE(readPng(path, &shot, &why)) << why;
+        std::remove(path.c_str());
+        const int left = std::max(0, px - 8), top = std::max(0, py - 8);
+        const SlideCoverage around = slideCoverage(
+            std::min(32, static_cast<int>(shot.width) - left),
+            std::min(32, static_cast<int>(shot.height) - top),
+            [&](int x, int y) {
+                const uint8_t* p =
+                    &shot.rgba[(static_cast<size_t>(top + y) * shot.width + left + x) * 4];
+                return Rgb{p[0], p[1], p[2]};
+            },
+            slideColours);
+        EXPECT_GT(around.share, 0.95)
+            << "the pointer shows at " << px << "," << py << ": " << around;
+    }
     void expectDesktopAsBefore() {
         EXPECT_EQ(display_probe::readDisplayState(desktop->compositor.display).layout,
                   desktop->native.layout);
@@ -379,6 +405,7 @@ TEST_P(RunFromTheDialogOnWayland, CoversTheOutputUntilEscape) {
         << programSaid();
     expectCovered(coveredOutput());
     EXPECT_TRUE(becomesActive(*presentation));
+    expectNoPointerAround(client.x + run.x + run.width / 2, client.y + run.y + run.height / 2);
     ASSERT_TRUE(desktop->input.key("Escape")) << desktop->input.lastError();
     EXPECT_EQ(exitCode(), 0) << programSaid();
     expectDesktopAsBefore();

@@ -832,7 +832,7 @@ bool writePng(const std::string& path, uint32_t width, uint32_t height,
 // The shell lets only its own tools take screenshots, known by their bus
 // names: this connection takes gnome-screenshot's. The shell learns of the new
 // owner a moment later, so a refusal is tried again within a bound.
-bool gnomeShellScreenshot(const XServer& compositor, const std::string& pngPath,
+bool gnomeShellScreenshot(const XServer& compositor, const std::string& pngPath, bool withPointer,
                           std::string* whyNot) {
     DBusConnection* bus = connectToBus(compositor.sessionBus, whyNot);
     if (!bus)
@@ -847,7 +847,7 @@ bool gnomeShellScreenshot(const XServer& compositor, const std::string& pngPath,
             DBusMessage* call = dbus_message_new_method_call(
                 "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
                 "org.gnome.Shell.Screenshot", "Screenshot");
-            dbus_bool_t includeCursor = false, flash = false;
+            dbus_bool_t includeCursor = withPointer, flash = false;
             const char* file = pngPath.c_str();
             dbus_message_append_args(call, DBUS_TYPE_BOOLEAN, &includeCursor, DBUS_TYPE_BOOLEAN,
                                      &flash, DBUS_TYPE_STRING, &file, DBUS_TYPE_INVALID);
@@ -899,7 +899,8 @@ bool dictionaryUint(DBusMessageIter* dictionary, const char* key, uint32_t* valu
 
 // kwin's ScreenShot2 writes the raw image into a pipe and describes it in
 // its answer; the pipe is read while the call waits.
-bool kwinScreenshot(const XServer& compositor, const std::string& pngPath, std::string* whyNot) {
+bool kwinScreenshot(const XServer& compositor, const std::string& pngPath, bool withPointer,
+                    std::string* whyNot) {
     DBusConnection* bus = connectToBus(compositor.sessionBus, whyNot);
     if (!bus)
         return false;
@@ -925,11 +926,12 @@ bool kwinScreenshot(const XServer& compositor, const std::string& pngPath, std::
     dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "{sv}", &options);
     for (const char* option : {"include-cursor", "include-decoration"}) {
         DBusMessageIter entry, variant;
-        dbus_bool_t no = option == std::string("include-decoration");
+        // Decorations as they are; the pointer only where asked.
+        dbus_bool_t value = option == std::string("include-decoration") || withPointer;
         dbus_message_iter_open_container(&options, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
         dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &option);
         dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "b", &variant);
-        dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &no);
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
         dbus_message_iter_close_container(&entry, &variant);
         dbus_message_iter_close_container(&options, &entry);
     }
@@ -1015,11 +1017,11 @@ bool xvfbRootScreenshot(const std::string& display, const std::string& pngPath,
 bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
                           std::string* whyNot) {
     if (compositor.desktop == "gnome-shell")
-        return gnomeShellScreenshot(compositor, pngPath, whyNot);
+        return gnomeShellScreenshot(compositor, pngPath, false, whyNot);
     if (!compositor.outputXvfbDisplay.empty())
         return xvfbRootScreenshot(compositor.outputXvfbDisplay, pngPath, whyNot);
     if (compositor.desktop == "kwin")
-        return kwinScreenshot(compositor, pngPath, whyNot);
+        return kwinScreenshot(compositor, pngPath, false, whyNot);
     if (compositor.grimScreenshots) {
         // grim, as the compositor's user, into the runtime directory it owns.
         const std::string shot = compositor.runtimeDirectory + "/shot.png";
@@ -1065,6 +1067,16 @@ bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
     if (std::system(command.c_str()) != 0) {
     }
     return ok;
+}
+
+bool compositorScreenshotWithPointer(const XServer& compositor, const std::string& pngPath,
+                                     std::string* whyNot) {
+    if (compositor.desktop == "gnome-shell")
+        return gnomeShellScreenshot(compositor, pngPath, true, whyNot);
+    if (compositor.desktop == "kwin" && compositor.outputXvfbDisplay.empty())
+        return kwinScreenshot(compositor, pngPath, true, whyNot);
+    *whyNot = "this compositor's screenshot does not draw the pointer";
+    return false;
 }
 
 void stopXServer(XServer& server) {

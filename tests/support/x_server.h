@@ -83,6 +83,12 @@ XServer startKwinXwaylandOnXvfb(std::string* whyNot);
 bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
                           std::string* whyNot);
 
+// The same with the pointer drawn as the compositor shows it, where its
+// screenshot can draw it (GNOME's shell, kwin's ScreenShot2): false, with
+// `whyNot`, elsewhere.
+bool compositorScreenshotWithPointer(const XServer& compositor, const std::string& pngPath,
+                                     std::string* whyNot);
+
 void stopXServer(XServer& server);
 
 // One private Xvfb for the whole test process, started on first use (the size
