@@ -95,6 +95,17 @@ bool makeScaledFramebuffer(ScaledFramebuffer* made, int width, int height) {
     return true;
 }
 
+void deleteScaledFramebuffer(ScaledFramebuffer* scaled) {
+    if (!scaled->framebuffer)
+        return;
+    const FramebufferCalls& gl = calls();
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.deleteFramebuffers(1, &scaled->framebuffer);
+    gl.deleteRenderbuffers(1, &scaled->colour);
+    gl.deleteRenderbuffers(1, &scaled->depth);
+    *scaled = ScaledFramebuffer();
+}
+
 void bindScaledFramebuffer(const ScaledFramebuffer& scaled, bool bound) {
     if (scaled.framebuffer)
         calls().bindFramebuffer(GL_FRAMEBUFFER, bound ? scaled.framebuffer : 0);

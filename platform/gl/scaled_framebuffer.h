@@ -21,6 +21,9 @@ struct ScaledFramebuffer {
 // has no framebuffer objects or will not complete one.
 bool makeScaledFramebuffer(ScaledFramebuffer* made, int width, int height);
 
+// Deletes it (in the context that made it, current) and leaves it empty.
+void deleteScaledFramebuffer(ScaledFramebuffer* scaled);
+
 // Draws into it (bound) or into the window's own framebuffer (0).
 void bindScaledFramebuffer(const ScaledFramebuffer& scaled, bool bound);
 

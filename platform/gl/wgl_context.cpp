@@ -163,10 +163,16 @@ extern "C" BOOL WINAPI wglDeleteContext(HGLRC context) {
 
 namespace {
 
-// Before the window's X resources and its device context are freed.
+// Before the window's X resources and its device context are freed: the
+// picture scaled for it goes with it.
 void releaseCurrentOnDestroy(HWND window) {
-    if (window->dc && window->dc == current.deviceContext)
-        wglMakeCurrent(nullptr, nullptr);
+    if (!window->dc || window->dc != current.deviceContext)
+        return;
+    if (current.context->scaledFor == window->dc) {
+        deleteScaledFramebuffer(&current.context->scaled);
+        current.context->scaledFor = nullptr;
+    }
+    wglMakeCurrent(nullptr, nullptr);
 }
 
 } // namespace
