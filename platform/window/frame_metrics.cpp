@@ -81,11 +81,11 @@ Window requestWindow(Display* x, DWORD style, DWORD exStyle, Atom request) {
 }
 
 // The manager's answer into `metrics`, where it gives one.
-void measure(FrameMetrics* metrics) {
+bool measure(FrameMetrics* metrics) {
     Display* x = x11Display();
     const Atom request = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
     if (!windowManagerRuns(x) || !listedAsSupported(x, request))
-        return;
+        return false;
     const Atom extentsAtom = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
     // The windowed presentation's kind, and the setup dialog's.
     const Window captioned =
@@ -113,13 +113,17 @@ void measure(FrameMetrics* metrics) {
     // says so until its separate frames client runs, which starts with the
     // first X client, and then draws a title bar all the same.
     const FrameInsets nothing = {0, 0, 0, 0};
-    if (haveCaptioned && !sameInsets(captionedExtents, nothing))
-        *metrics = frameMetricsFromExtents(captionedExtents, toolExtents);
+    if (!haveCaptioned || sameInsets(captionedExtents, nothing))
+        return false;
+    *metrics = frameMetricsFromExtents(captionedExtents, toolExtents);
+    return true;
 }
 
 struct DesktopFrames {
-    bool asked = false;   // of the manager, before the first metric
-    bool learned = false; // from a window the manager framed
+    bool asked = false;    // of the manager, before the first metric
+    bool answered = false; // with a frame
+    // From a window of each kind the manager framed.
+    bool learnedCaptioned = false, learnedTool = false;
     FrameMetrics metrics;
 };
 
@@ -130,22 +134,40 @@ DesktopFrames frames;
 const FrameMetrics& frameMetrics() {
     if (!frames.asked) {
         frames.asked = true;
-        measure(&frames.metrics);
+        frames.answered = measure(&frames.metrics);
     }
     return frames.metrics;
 }
 
 void learnFrameMetrics(const HWND__& window) {
-    if (frames.learned || window.parent || (window.style & WS_CAPTION) != WS_CAPTION)
+    if (window.parent || (window.style & WS_CAPTION) != WS_CAPTION)
+        return;
+    const bool tool = (window.exStyle & WS_EX_TOOLWINDOW) != 0;
+    bool& learned = tool ? frames.learnedTool : frames.learnedCaptioned;
+    if (learned)
         return;
     Display* x = x11Display();
     FrameInsets extents;
     if (!readExtents(x, window.xwindow, XInternAtom(x, "_NET_FRAME_EXTENTS", False), &extents))
         return;
-    // What the manager drew is the truth where its answer to the request was
-    // another, or there was none. One window's frame stands for both kinds.
-    frames.metrics = frameMetricsFromExtents(extents, extents);
-    frames.learned = true;
+    learned = true;
+    // What the manager drew is the truth for its kind of window. With no
+    // answer to stand for the other kind, the first window framed stands for
+    // both, until one of the other kind is framed too.
+    const FrameMetrics drawn = frameMetricsFromExtents(extents, extents);
+    const bool otherKnown =
+        frames.answered || (tool ? frames.learnedCaptioned : frames.learnedTool);
+    if (!otherKnown) {
+        frames.metrics = drawn;
+        return;
+    }
+    if (tool) {
+        frames.metrics.toolCaption = drawn.toolCaption;
+    } else {
+        frames.metrics.caption = drawn.caption;
+        frames.metrics.dialogFrameWidth = drawn.dialogFrameWidth;
+        frames.metrics.dialogFrameHeight = drawn.dialogFrameHeight;
+    }
 }
 
 } // namespace layer

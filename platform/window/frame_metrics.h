@@ -13,7 +13,9 @@ const FrameMetrics& frameMetrics();
 
 // Every manager says, on each window it frames, what frame it drew, whether
 // it answered the request, and rightly, or not: the first captioned top-level
-// it framed gives the metrics of the windows made after it.
+// of each kind it framed (tool windows, the others) gives the metrics of the
+// windows of that kind made after it, and of the other kind too until the
+// manager has said anything about those.
 void learnFrameMetrics(const HWND__& window);
 
 } // namespace layer

@@ -130,6 +130,26 @@ TEST(FrameMetrics, ComeFromTheFirstFramedWindowWhereTheManagerDoesNotAnswer) {
     GetClientRect(second, &client);
     EXPECT_EQ(client.right, 400);
     EXPECT_EQ(client.bottom, 300);
+    // Framed with a taller title than the tool window, it gives the caption of
+    // ordinary windows and leaves tool windows' as the first one told.
+    const long taller[4] = {2, 2, 40, 4};
+    DestroyWindow(second);
+    second = CreateWindowExA(0, "FrameMetricsLearnt", "Second", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                             10, 10, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    XChangeProperty(probe, layer_test::xWindowOf(second),
+                    XInternAtom(probe, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(taller), 4);
+    XSync(probe, False);
+    ShowWindow(second, SW_SHOW);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 36);
+    HWND tool = CreateWindowExA(WS_EX_TOOLWINDOW, "FrameMetricsLearnt", "Tool",
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU, 10, 10, 200, 134, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(tool, nullptr);
+    GetClientRect(tool, &client);
+    EXPECT_EQ(client.bottom, 134 - 4 - 26 - 4);
+    DestroyWindow(tool);
     DestroyWindow(second);
     DestroyWindow(first);
     XDeleteProperty(probe, root, checkAtom);
