@@ -146,6 +146,24 @@ WindowDescription describeTopLevel(const HWND__& window, Window owner) {
     return describeWindow(window.style, window.exStyle, owner, placement);
 }
 
+void askForStates(HWND window, const WindowDescription& d) {
+    const DescriptionAtoms& atoms = descriptionAtoms();
+    for (int i = 0; i < windowStateAtomCount; ++i) {
+        if (!(d.states & windowStateAtoms[i].state))
+            continue;
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window->xwindow;
+        event.xclient.message_type = x11().atoms.netWmState;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1; // add
+        event.xclient.data.l[1] = static_cast<long>(atoms.states[static_cast<size_t>(i)]);
+        event.xclient.data.l[3] = 1; // from an application
+        XSendEvent(x11Display(), x11Root(), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+}
+
 void applySizeHints(HWND window, const SizeHints& size) {
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = USPosition | PPosition | USSize | PSize | PWinGravity;

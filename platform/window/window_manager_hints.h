@@ -17,6 +17,12 @@ void describeXWindow(Window w, const WindowDescription& description);
 // Everything of the description, with the title, class, protocols, process
 // and icon, on a new top-level window.
 void applyWindowDescription(HWND window, const WindowDescription& description);
+// For a window the manager has mapped: the states of its description asked
+// again as EWMH has a client change a mapped window's, since a manager may
+// have taken the property set before mapping for its own (sway under load
+// tiled a fullscreen window so).
+void askForStates(HWND window, const WindowDescription& description);
+
 // The size hints alone, again after a move.
 void applySizeHints(HWND window, const SizeHints& size);
 void setWindowTitle(HWND window);

@@ -277,6 +277,15 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
             window->needsPaint = true;
             if (!window->parent) {
                 waitUntilMapped(window->xwindow);
+                if (window->pictureScaled) {
+                    // Where the primary monitor is needs memory; without it
+                    // the states asked before mapping stand alone.
+                    try {
+                        askForStates(window, describeTopLevel(*window, 0));
+                    } catch (const std::bad_alloc&) {
+                        reportOutOfMemory("ShowWindow");
+                    }
+                }
                 learnFrameMetrics(*window);
                 notifyTopLevelShown(window);
             }

@@ -395,6 +395,8 @@ TEST_P(RunFromTheDialogOnWayland, CoversTheOutputUntilEscape) {
     // Run, clicked as a user would once it shows: the default mode is fullscreen.
     const ControlPlacement run = setupControlPlacement(IDC_RUN);
     EXPECT_TRUE(waitUntil([&] { return childShownAt(x, dialog, run); }, 10s)) << "no Run button";
+    // Once the compositor has made it the active window, a click reaches it.
+    EXPECT_TRUE(becomesActive(dialog)) << "active: " << activeWindow();
     const ScreenRect client = windowRectOnScreen(x, dialog);
     ASSERT_TRUE(
         desktop->input.click(client.x + run.x + run.width / 2, client.y + run.y + run.height / 2))

@@ -131,8 +131,14 @@ TEST_P(WaylandPresentation, SlidesCoverTheWholeOutputUntilEscape) {
     EXPECT_GT(seen.share, 0.99);
     EXPECT_EQ(pressEscapeUntilItEnds(), 0) << readFile(directory + "/stderr.txt");
     EXPECT_EQ(display_probe::readDisplayState(compositor.display).layout, native.layout);
-    EXPECT_TRUE(waitUntil([&] { return coverage().share < 0.01; }, 10s))
-        << "the desktop did not come back";
+    SlideCoverage after;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = coverage();
+            return after.share < 0.01;
+        },
+        10s))
+        << "the desktop did not come back: " << after;
 }
 
 TEST_P(WaylandPresentation, SigkillLeavesTheOutputAsItWas) {
