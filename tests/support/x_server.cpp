@@ -1,6 +1,7 @@
 #include "x_server.h"
 
 #include "gnome_session.h"
+#include "temporary_directory.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -529,9 +530,12 @@ bool xDisplayOpens(const std::string& display) {
 // A desktop's own folder, /tmp/intro-NAME-XXXXXX, with its private runtime
 // directory in it, and X's socket directory as X servers need it.
 bool makeDesktopDirectories(XServer* server, const std::string& name, std::string* whyNot) {
-    std::string directory = "/tmp/intro-" + name + "-XXXXXX";
-    if (!mkdtemp(directory.data())) {
-        *whyNot = "no temporary directory";
+    // Gone with the test process, even where the desktop never started.
+    std::string directory;
+    try {
+        directory = makeTemporaryDirectory(name);
+    } catch (const std::runtime_error& error) {
+        *whyNot = error.what();
         return false;
     }
     ensureX11SocketDirectory();
