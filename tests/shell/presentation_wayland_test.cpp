@@ -61,9 +61,12 @@ class WaylandPresentation : public ::testing::TestWithParam<Compositor> {
         stopXServer(compositor);
     }
 
-    void startFullscreen() {
-        directory = makeTemporaryDirectory();
-        writeFlatSlides(directory, slideColours);
+    // Flat slides unless the test writes its own pictures into `directory` first.
+    void startFullscreen(bool flatSlides = true) {
+        if (directory.empty())
+            directory = makeTemporaryDirectory();
+        if (flatSlides)
+            writeFlatSlides(directory, slideColours);
         SpawnOptions options;
         options.workingDirectory = directory;
         options.environment = {"DISPLAY=" + compositor.display, "RUNNER_MODE=fullscreen"};
@@ -139,6 +142,56 @@ TEST_P(WaylandPresentation, SlidesCoverTheWholeOutputUntilEscape) {
         },
         10s))
         << "the desktop did not come back: " << after;
+}
+
+// Five copies of one picture, its quarters in four colours: whatever the rose
+// opens onto, the output shows that picture, stretched over all of it,
+// upright and unmirrored.
+TEST_P(WaylandPresentation, ThePictureIsStretchedUprightOverTheOutput) {
+    directory = makeTemporaryDirectory();
+    const Colour24 topLeft = slideColours[0], topRight = slideColours[1],
+                   bottomLeft = slideColours[2], bottomRight = slideColours[3];
+    for (const char* name : slideImageFiles)
+        ASSERT_TRUE(writeBmp24(directory + "/" + name, 64, 48, [&](int px, int py) {
+            return py < 24 ? (px < 32 ? topLeft : topRight) : (px < 32 ? bottomLeft : bottomRight);
+        }));
+    startFullscreen(false);
+    const struct {
+        const char* where;
+        double x, y;
+        Colour24 colour;
+    } quarters[] = {
+        {"top left", 0.25, 0.25, topLeft},
+        {"top right", 0.75, 0.25, topRight},
+        {"bottom left", 0.25, 0.75, bottomLeft},
+        {"bottom right", 0.75, 0.75, bottomRight},
+        // The picture reaches out to the output's corners (at the very
+        // corner the slide's own filtering mixes its opposite edges in).
+        {"near the top-left corner", 0.05, 0.05, topLeft},
+        {"near the bottom-right corner", 0.95, 0.95, bottomRight},
+    };
+    std::string mismatch = "no screenshot";
+    // The first frames take a moment to reach the compositor.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            RgbaImage shot;
+            if (!compositorScreenshot(compositor, shotPath, &mismatch) ||
+                !readPng(shotPath, &shot, &mismatch))
+                return false;
+            mismatch.clear();
+            for (const auto& q : quarters) {
+                const size_t px = static_cast<size_t>(q.x * shot.width);
+                const size_t py = static_cast<size_t>(q.y * shot.height);
+                const uint8_t* p = &shot.rgba[(py * shot.width + px) * 4];
+                if (!colourNear(Rgb{p[0], p[1], p[2]}, rgbOf(q.colour), 24))
+                    mismatch += std::string(q.where) + " is " + std::to_string(p[0]) + "," +
+                                std::to_string(p[1]) + "," + std::to_string(p[2]) + "; ";
+            }
+            return mismatch.empty();
+        },
+        15s))
+        << mismatch;
+    EXPECT_EQ(pressEscapeUntilItEnds(), 0) << readFile(directory + "/stderr.txt");
 }
 
 TEST_P(WaylandPresentation, SigkillLeavesTheOutputAsItWas) {
