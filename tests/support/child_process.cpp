@@ -184,20 +184,29 @@ int runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds t
                std::string* output, const SpawnOptions& options) {
     SpawnOptions withOutput = options;
     char path[] = "/tmp/intro-test-outputXXXXXX";
-    int fd = -1;
+    // The output's file goes however this ends, a program that cannot be
+    // started (which throws) too.
+    struct OutputFile {
+        int fd = -1;
+        const char* path = nullptr;
+        ~OutputFile() {
+            if (fd < 0)
+                return;
+            close(fd);
+            unlink(path);
+        }
+    } file;
     if (output) {
-        fd = mkstemp(path);
+        file.fd = mkstemp(path);
+        file.path = path;
         withOutput.stdoutPath = path;
     }
     ChildProcess child = spawnProcess(argv, withOutput);
     auto code = waitForExit(child, timeout);
     if (!code)
         stopProcess(child);
-    if (output) {
+    if (output)
         *output = readFile(path);
-        close(fd);
-        unlink(path);
-    }
     return code ? *code : -1;
 }
 
