@@ -82,6 +82,7 @@ struct LauncherCase {
     bool ownPictures; // the folder holds the five, else nothing
     std::vector<std::string> arguments;
     bool showsOwn; // else the samples
+    std::vector<std::string> environment = {};
 };
 
 void PrintTo(const LauncherCase& c, std::ostream* out) {
@@ -128,13 +129,15 @@ TEST_P(InstalledLauncher, ShowsTheExpectedPictures) {
     SpawnOptions options;
     options.workingDirectory = folder;
     options.environment = {"DISPLAY=" + server.display};
+    options.environment.insert(options.environment.end(), c.environment.begin(),
+                               c.environment.end());
     options.stderrPath = folder + "/stderr.txt";
     std::vector<std::string> argv = {prefix + "/bin/intro"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     program = spawnProcess(argv, options);
 
     auto dialog = findWindow(x, setup_test::dialogTitle, 30s);
-    ASSERT_TRUE(dialog.has_value()) << describeNamedWindows(x);
+    ASSERT_TRUE(dialog.has_value()) << describeNamedWindows(x) << readFile(options.stderrPath);
     // The launcher has handed over to the program by now, in the folder it chose.
     EXPECT_EQ(workingDirectoryOf(program.pid), expectedFolder);
     clickControl(*dialog, setup_test::windowedRadio);
@@ -153,13 +156,21 @@ TEST_P(InstalledLauncher, ShowsTheExpectedPictures) {
     EXPECT_TRUE(shown) << "the corner shows " << int(seen.r) << ", " << int(seen.g) << ", "
                        << int(seen.b) << ", not " << int(expectedCorner.r) << ", "
                        << int(expectedCorner.g) << ", " << int(expectedCorner.b);
+    // The launcher says nothing of its own on the way (a shell that cannot find
+    // a command would).
+    EXPECT_EQ(readFile(options.stderrPath).find("not found"), std::string::npos)
+        << readFile(options.stderrPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, InstalledLauncher,
     ::testing::Values(LauncherCase{"OwnPictures", true, {}, true},
                       LauncherCase{"NoPictures", false, {}, false},
-                      LauncherCase{"SamplesAskedFor", true, {"--samples"}, false}),
+                      LauncherCase{"SamplesAskedFor", true, {"--samples"}, false},
+                      // A desktop's or a service's bare environment.
+                      LauncherCase{"EmptyPathNoPictures", false, {}, false, {"PATH="}},
+                      LauncherCase{
+                          "EmptyPathSamplesAskedFor", true, {"--samples"}, false, {"PATH="}}),
     [](const ::testing::TestParamInfo<LauncherCase>& param) { return param.param.name; });
 
 } // namespace
