@@ -1,5 +1,6 @@
 #include "display_mode/display_configuration.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -112,8 +113,10 @@ ScreenSize scaledScreenSize(const ScreenSize& reference, int width, int height) 
     auto scale = [](int millimetres, int pixels, int newPixels) {
         if (pixels <= 0 || millimetres <= 0)
             return 1;
+        // A small reference scaled to a large size passes INT_MAX millimetres:
+        // rounded in long (at most INT_MAX squared), then held to an int's range.
         const long rounded = std::lround(static_cast<double>(millimetres) * newPixels / pixels);
-        return rounded < 1 ? 1 : static_cast<int>(rounded);
+        return static_cast<int>(std::clamp<long>(rounded, 1, INT_MAX));
     };
     return {width, height, scale(reference.widthMm, reference.width, width),
             scale(reference.heightMm, reference.height, height)};

@@ -47,5 +47,5 @@ std::string encodeConfiguration(const DisplayConfiguration& configuration);
 bool decodeConfiguration(const std::string& text, DisplayConfiguration* configuration);
 
 // The physical size that keeps the density of `reference` at `width` x `height`
-// pixels; at least 1 mm, which the server insists on.
+// pixels; at least 1 mm, which the server insists on, and at most INT_MAX.
 ScreenSize scaledScreenSize(const ScreenSize& reference, int width, int height);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 DisplayConfiguration sample() {
@@ -81,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{{1024, 768, 270, 203}, 2048, 768, {2048, 768, 540, 203}},
                     // The server refuses 0 mm.
                     ScaleCase{{1024, 768, 0, 0}, 800, 600, {800, 600, 1, 1}},
-                    ScaleCase{{4000, 3000, 1, 1}, 64, 64, {64, 64, 1, 1}}),
+                    ScaleCase{{4000, 3000, 1, 1}, 64, 64, {64, 64, 1, 1}},
+                    // Millimetres beyond an int stay at the largest one, not wrapped below 1;
+                    // from a guard argument of 88 x 6 pixels, 3 x 761830 mm.
+                    ScaleCase{{88, 6, 3, 761830}, 65535, 65535, {65535, 65535, 2234, INT_MAX}},
+                    ScaleCase{
+                        {1, 1, INT_MAX, INT_MAX}, INT_MAX, 2, {INT_MAX, 2, INT_MAX, INT_MAX}}),
     [](const testing::TestParamInfo<ScaleCase>& testCase) { return scaleName(testCase.param); });
 
 } // namespace
