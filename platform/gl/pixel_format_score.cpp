@@ -9,8 +9,26 @@ constexpr long missingAlpha = 1000000;
 constexpr long perMissingDepthBit = 10000;
 constexpr long perMissingColourBit = 10000;
 
+// A pixel format describes each buffer's bits in a byte.
+constexpr int maxBits = 255;
+
 long shortfall(int wanted, int have) {
-    return have < wanted ? wanted - have : 0;
+    return have < wanted ? static_cast<long>(wanted) - have : 0;
+}
+
+// The server's attributes are any int; outside a byte they describe no real
+// buffer, and the sums and differences below stay far from overflowing.
+bool countsDescribable(const FramebufferConfigRecord& config) {
+    for (int bits : {config.redBits, config.greenBits, config.blueBits, config.alphaBits,
+                     config.depthBits, config.stencilBits, config.accumBits})
+        if (bits < 0 || bits > maxBits)
+            return false;
+    return true;
+}
+
+// The program asks in a descriptor's bytes; anything beyond is asked for as a byte's worth.
+int requested(int bits) {
+    return std::clamp(bits, 0, maxBits);
 }
 
 } // namespace
@@ -19,16 +37,19 @@ long scorePixelFormat(const PixelFormatRequest& request, const FramebufferConfig
                       int screenDepth, unsigned long preferredVisualId) {
     if (config.visualId == 0 || !config.drawsToWindow || config.visualDepth != screenDepth)
         return -1;
-    if (request.rgba != config.rgba || request.doubleBuffered != config.doubleBuffered)
+    if (request.rgba != config.rgba || request.doubleBuffered != config.doubleBuffered ||
+        !countsDescribable(config))
         return -1;
+    const int depthBits = requested(request.depthBits);
+    const int stencilBits = requested(request.stencilBits);
     long score = 10000000;
     if (request.alphaBits > 0 && config.alphaBits == 0)
         score -= missingAlpha;
-    score -= perMissingDepthBit * shortfall(request.depthBits, config.depthBits);
+    score -= perMissingDepthBit * shortfall(depthBits, config.depthBits);
     const int colourBits = config.redBits + config.greenBits + config.blueBits;
-    const int wantedColour = std::min(request.colorBits, 24);
+    const int wantedColour = std::min(requested(request.colorBits), 24);
     score -= perMissingColourBit * shortfall(wantedColour, colourBits);
-    score -= 1000 * shortfall(request.stencilBits, config.stencilBits);
+    score -= 1000 * shortfall(stencilBits, config.stencilBits);
     // A config the implementation itself marks slow is a last resort.
     if (config.slow)
         score -= 500000;
@@ -39,9 +60,9 @@ long scorePixelFormat(const PixelFormatRequest& request, const FramebufferConfig
         score -= 3000;
     if (config.accumBits > 0)
         score -= 500;
-    if (request.stencilBits == 0 && config.stencilBits > 0)
+    if (stencilBits == 0 && config.stencilBits > 0)
         score -= 50;
-    score -= 2 * std::max(0, config.depthBits - std::max(request.depthBits, 0));
+    score -= 2 * std::max(0, config.depthBits - depthBits);
     if (config.visualId == preferredVisualId)
         score += 10;
     return score;

@@ -26,8 +26,10 @@ struct PixelFormatRequest {
     int stencilBits = 0;
 };
 
-// Negative for configs that cannot serve at all (no visual, not for windows,
-// a visual of another depth than the screen's, so the window stays opaque).
+// Negative exactly for configs that cannot serve at all (no visual, not for
+// windows, a visual of another depth than the screen's, so the window stays
+// opaque, or a bit count outside the 0 to 255 a pixel format describes).
+// A request's counts beyond that range ask for 0 or 255 bits.
 long scorePixelFormat(const PixelFormatRequest& request, const FramebufferConfigRecord& config,
                       int screenDepth, unsigned long preferredVisualId);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 FramebufferConfigRecord config(unsigned long visual, int depth, int alpha, int zbits,
@@ -45,6 +47,12 @@ TEST(PixelFormatScore, ChoosesWhatTheRequestNeeds) {
     pbufferOnly.drawsToWindow = false;
     FramebufferConfigRecord withAccum = config(0x34, 24, 8, 24);
     withAccum.accumBits = 64;
+    // Bit counts no buffer has, as a server may report them.
+    const auto garbled = [](int FramebufferConfigRecord::*count, int bits) {
+        FramebufferConfigRecord c = config(0x35, 24, 8, 32);
+        c.*count = bits;
+        return c;
+    };
 
     const ChoiceCase cases[] = {
         {"alpha beats no alpha", {config(0x21, 24, 0, 24), config(0x22, 24, 8, 24)}, 1},
@@ -62,6 +70,22 @@ TEST(PixelFormatScore, ChoosesWhatTheRequestNeeds) {
         {"a slow config loses to a fast one of less depth", {slow, config(0x22, 24, 8, 24)}, 1},
         {"missing alpha still serves when nothing else does", {config(0x21, 24, 0, 24)}, 0},
         {"nothing at all", {}, -1},
+        {"a depth buffer of INT_MIN bits",
+         {garbled(&FramebufferConfigRecord::depthBits, INT_MIN), config(0x22, 24, 8, 24)},
+         1},
+        {"a stencil buffer of INT_MIN bits",
+         {garbled(&FramebufferConfigRecord::stencilBits, INT_MIN), config(0x22, 24, 8, 24)},
+         1},
+        {"INT_MIN red bits",
+         {garbled(&FramebufferConfigRecord::redBits, INT_MIN), config(0x22, 24, 8, 24)},
+         1},
+        {"INT_MAX green bits", {garbled(&FramebufferConfigRecord::greenBits, INT_MAX)}, -1},
+        {"a depth buffer of INT_MAX bits",
+         {garbled(&FramebufferConfigRecord::depthBits, INT_MAX), config(0x22, 24, 8, 24)},
+         1},
+        {"256 alpha bits, more than a pixel format describes",
+         {garbled(&FramebufferConfigRecord::alphaBits, 256)},
+         -1},
     };
     for (const ChoiceCase& c : cases)
         EXPECT_EQ(choosePixelFormatIndex(programRequest(), c.configs, 24, 0x21), c.expected)
