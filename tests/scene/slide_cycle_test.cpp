@@ -31,7 +31,8 @@ int slideOf(Rgb p) {
 }
 
 struct Sample {
-    double seconds;
+    double seconds;   // the middle of the screen grab
+    double grabTime;  // how long the grab took: under load, long
     int corner;       // the slide at the window's corners: the current one
     double shares[5]; // share of the window showing each slide
 };
@@ -53,10 +54,13 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     std::vector<Sample> samples;
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < 56s) {
+        const auto grabStart = std::chrono::steady_clock::now();
         Image image = grabScreen(x, client);
+        const auto grabEnd = std::chrono::steady_clock::now();
         Sample sample = {};
+        sample.grabTime = std::chrono::duration<double>(grabEnd - grabStart).count();
         sample.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration<double>(grabStart - start).count() + sample.grabTime / 2;
         sample.corner = slideOf(image.at(1, 1));
         int counted = 0;
         for (int py = 0; py < image.height; py += 6)
@@ -80,52 +84,84 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0);
 
-    for (const Sample& s : samples)
-        if (std::getenv("SLIDE_CYCLE_DUMP"))
-            std::printf("%6.2f corner %d  %.3f %.3f %.3f %.3f %.3f\n", s.seconds, s.corner,
-                        s.shares[0], s.shares[1], s.shares[2], s.shares[3], s.shares[4]);
+    // The samples are the evidence of a failure (a timing one above all), so
+    // they are printed with it, however the checks below end.
+    struct PrintSamplesOnFailure {
+        const std::vector<Sample>& samples;
+        ~PrintSamplesOnFailure() {
+            if (!::testing::Test::HasFailure() && !std::getenv("SLIDE_CYCLE_DUMP"))
+                return;
+            for (const Sample& s : samples)
+                std::printf("%6.2f (grab %.2f) corner %d  %.3f %.3f %.3f %.3f %.3f\n", s.seconds,
+                            s.grabTime, s.corner, s.shares[0], s.shares[1], s.shares[2],
+                            s.shares[3], s.shares[4]);
+        }
+    } printSamplesOnFailure{samples};
     // A new rose opens onto the next slide as each slide begins: the next
     // slide's colour appears in the middle. The colours must appear in slide
     // order, about ten seconds apart.
     std::vector<int> order;
     std::vector<double> began;
+    // Whether a change's time is known as closely as the sampling means it to
+    // be: the sample before it was taken a moment earlier and quickly. On a
+    // loaded machine some are not, and only those are left out of the timing.
+    std::vector<bool> timed;
     // A colour that was gone for a while and shows again; brief flickers at the
-    // last uncovered pixels do not count.
+    // last uncovered pixels do not count. Gone means seen absent: on a loaded
+    // machine two samples can lie more than two seconds apart, and a colour
+    // present in both has not begun again.
     double lastPresent[5] = {-100, -100, -100, -100, -100};
+    bool seenAbsent[5] = {};
     bool first = true;
+    double previousSample = -100;
     for (const Sample& s : samples) {
+        const bool precise = s.seconds - previousSample < 0.6 && s.grabTime < 0.3;
+        previousSample = s.seconds;
         bool any = false;
         for (int c = 0; c < 5; ++c)
             any = any || s.shares[c] > 0;
         if (!any)
             continue;
         for (int c = 0; c < 5; ++c) {
-            if (s.shares[c] <= 0)
+            if (s.shares[c] <= 0) {
+                seenAbsent[c] = true;
                 continue;
-            if (!first && s.seconds - lastPresent[c] > 2.0) {
+            }
+            if (!first && seenAbsent[c] && s.seconds - lastPresent[c] > 2.0) {
                 order.push_back(c);
                 began.push_back(s.seconds);
+                timed.push_back(precise);
             }
             lastPresent[c] = s.seconds;
+            seenAbsent[c] = false;
         }
         first = false;
     }
     ASSERT_GE(order.size(), 5u) << "fewer slide changes than expected in 56 s";
     for (size_t i = 1; i < order.size(); ++i)
         EXPECT_EQ(order[i], (order[i - 1] + 1) % 5) << "change " << i;
-    for (size_t i = 1; i < began.size(); ++i)
-        EXPECT_NEAR(began[i] - began[i - 1], 10.0, 1.5) << "change " << i;
+    int timedChanges = 0;
+    for (size_t i = 0; i < began.size(); ++i)
+        timedChanges += timed[i] ? 1 : 0;
+    ASSERT_GE(timedChanges, 4) << "too few slide changes sampled closely enough to time";
+    for (size_t i = 1; i < began.size(); ++i) {
+        if (timed[i] && timed[i - 1]) {
+            EXPECT_NEAR(began[i] - began[i - 1], 10.0, 1.5) << "change " << i;
+        }
+    }
 
     // Within a slide the next picture's share grows from almost nothing,
     // within what a rose of 0.6 to 1.4 units (times the slide's seconds)
     // covers, until it reaches the window's edges.
     const double pixelsPerUnit = 300.0 / std::tan(22.5 * M_PI / 180.0) / 10.0;
     for (size_t i = 0; i < began.size(); ++i) {
+        if (!timed[i])
+            continue;
         const int next = order[i];
         double previous = -1;
         for (const Sample& s : samples) {
             const double t = s.seconds - began[i];
-            if (t < 0 || t > 2.8)
+            if (t < 0 || t > 2.8 || s.grabTime >= 0.3)
                 continue;
             const double share = s.shares[next];
             const double lowest = M_PI * std::pow(0.6 * t * pixelsPerUnit, 2) / (800 * 600);
