@@ -1,11 +1,14 @@
 #include "power/bus_link.h"
 
+#include "power/bus_open.h"
+
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace layer {
 
@@ -13,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What a bus is given to answer: a new connection to be authenticated and
+// What a bus is given to answer: a new connection to be taken, authenticated and
 // registered, then each call and each message to be written out. Long enough
 // for a busy bus on a loaded machine; a bus that lets it pass counts as absent
 // from then on, so a hung one costs the presentation this once.
@@ -79,14 +82,18 @@ void dropConnection(DBusConnection*& connection) {
     connection = nullptr;
 }
 
-// Says so once and leaves the bus alone for the rest of the run.
-void giveUpOn(MessageBus bus, DBusConnection*& connection) {
+// Says so once, with what went wrong, and leaves the bus alone for the rest
+// of the run.
+void leaveAlone(MessageBus bus, const std::string& what) {
     const int index = indexOf(bus);
-    std::fprintf(stderr,
-                 "intro: the %s bus at %s did not answer within %lld ms; going on without it\n",
+    std::fprintf(stderr, "intro: the %s bus at %s %s; going on without it\n",
                  bus == MessageBus::Session ? "session" : "system", links.addresses[index].c_str(),
-                 static_cast<long long>(answerTime.count()));
+                 what.c_str());
     links.unanswering[index] = true;
+}
+
+void giveUpOn(MessageBus bus, DBusConnection*& connection) {
+    leaveAlone(bus, "did not answer within " + std::to_string(answerTime.count()) + " ms");
     dropConnection(connection);
 }
 
@@ -170,7 +177,8 @@ Outcome sayHello(DBusConnection* connection, Clock::time_point deadline) {
     return named ? Outcome::Done : Outcome::Failed;
 }
 
-// Connects, authenticates and registers within one deadline.
+// Connects, authenticates and registers within one deadline: a bus that does
+// not take the connection costs no more than one that takes it and is silent.
 DBusConnection* connect(MessageBus bus) {
     const int index = indexOf(bus);
     links.addresses[index] = bus == MessageBus::Session ? sessionBusAddress() : systemBusAddress();
@@ -179,19 +187,25 @@ DBusConnection* connect(MessageBus bus) {
     // The library would otherwise ignore SIGPIPE for the whole process; it
     // writes to its sockets without raising the signal anyway.
     dbus_connection_set_change_sigpipe(FALSE);
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection* connection =
-        dbus_connection_open_private(links.addresses[index].c_str(), &error);
-    dbus_error_free(&error);
-    if (!connection)
-        return nullptr;
-    // A bus that goes away must not end the program.
-    dbus_connection_set_exit_on_disconnect(connection, FALSE);
     const Clock::time_point deadline = answerDeadline();
-    Outcome outcome = authenticate(connection, deadline);
-    if (outcome == Outcome::Done)
-        outcome = sayHello(connection, deadline);
+    OpenedBus opened = openBusUntil(links.addresses[index], deadline);
+    DBusConnection* connection = opened.connection;
+    Outcome outcome = Outcome::Failed;
+    switch (opened.opening) {
+    case BusOpening::Opened:
+        outcome = authenticate(connection, deadline);
+        if (outcome == Outcome::Done)
+            outcome = sayHello(connection, deadline);
+        break;
+    case BusOpening::TooLate:
+        outcome = Outcome::TooLate;
+        break;
+    case BusOpening::NoThread:
+        leaveAlone(bus, "was not tried: no thread could be started to connect to it");
+        return nullptr;
+    case BusOpening::Failed:
+        return nullptr;
+    }
     if (outcome == Outcome::Done)
         return connection;
     if (outcome == Outcome::TooLate)
