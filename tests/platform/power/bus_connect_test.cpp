@@ -5,19 +5,11 @@
 // once that it goes on without the bus, and does not ask that bus again.
 #include <gtest/gtest.h>
 
+#include "bus_listeners.h"
 #include "child_process.h"
 #include "private_buses.h"
 #include "temporary_directory.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -78,28 +70,16 @@ void PrintTo(const BusCase& busCase, std::ostream* out) {
     *out << busCase.name;
 }
 
-bool isTcp(Listener listener) {
-    return listener == Listener::TcpQueueFull || listener == Listener::TcpSilent;
-}
-
 bool fillsQueue(Listener listener) {
     return listener == Listener::TcpQueueFull || listener == Listener::UnixQueueFull ||
            listener == Listener::AbstractQueueFull || listener == Listener::DefaultSocketQueueFull;
 }
 
-// Starts a non-blocking connect; true when it is done (or as good as done:
-// the connection waits in the listener's queue) within a short while.
-bool connectsAtOnce(int fd, const sockaddr* address, socklen_t length) {
-    if (connect(fd, address, length) == 0)
-        return true;
-    if (errno != EINPROGRESS)
-        return false; // EAGAIN: a unix listener's queue is full
-    pollfd ready = {fd, POLLOUT, 0};
-    int error = 0;
-    socklen_t size = sizeof error;
-    // A tcp listener whose queue is full drops the handshake: nothing for a second.
-    return poll(&ready, 1, 300) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-           error == 0;
+SocketKind socketKind(Listener listener) {
+    if (listener == Listener::TcpQueueFull || listener == Listener::TcpSilent)
+        return SocketKind::Tcp;
+    return listener == Listener::AbstractQueueFull ? SocketKind::UnixAbstract
+                                                   : SocketKind::UnixPath;
 }
 
 class BusConnect : public ::testing::TestWithParam<BusCase> {
@@ -114,77 +94,24 @@ class BusConnect : public ::testing::TestWithParam<BusCase> {
             address = bus.address;
         } else if (listener == Listener::Nothing) {
             address = "unix:path=" + directory + "/nobody";
-        } else if (isTcp(listener)) {
-            listenOnTcp();
         } else {
-            listenOnUnix(listener);
+            const SocketKind kind = socketKind(listener);
+            // Abstract names go with their socket; the directory's name makes this one unique.
+            const std::string path = kind == SocketKind::UnixAbstract
+                                         ? "intro-" + directory.substr(directory.rfind('/') + 1)
+                                         : directory + "/bus";
+            std::string why;
+            standIn = listenForBus(kind, fillsQueue(listener), path, &why);
+            ASSERT_FALSE(standIn.address.empty()) << why;
+            address = standIn.address;
         }
-        if (fillsQueue(listener))
-            fillQueue();
     }
     void TearDown() override {
         if (probe.pid > 0)
             stopProcess(probe);
-        for (int fd : queued)
-            close(fd);
-        if (listening >= 0)
-            close(listening);
+        closeListener(standIn);
         stopPrivateBus(bus);
         removeDirectory(directory);
-    }
-
-    void listenOnTcp() {
-        listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(listening, 0) << std::strerror(errno);
-        sockaddr_in where = {};
-        where.sin_family = AF_INET;
-        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&where), sizeof where), 0)
-            << std::strerror(errno);
-        ASSERT_EQ(listen(listening, fillsQueue(GetParam().listener) ? 0 : 16), 0);
-        socklen_t length = sizeof where;
-        ASSERT_EQ(getsockname(listening, reinterpret_cast<sockaddr*>(&where), &length), 0);
-        std::memcpy(&listenAddress, &where, sizeof where);
-        listenLength = sizeof where;
-        address = "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(where.sin_port));
-    }
-
-    void listenOnUnix(Listener listener) {
-        listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(listening, 0) << std::strerror(errno);
-        sockaddr_un where = {};
-        where.sun_family = AF_UNIX;
-        socklen_t length = sizeof where;
-        if (listener == Listener::AbstractQueueFull) {
-            // Abstract names go with the socket: nothing to remove.
-            const std::string name = "intro-bus-connect-" + directory.substr(directory.size() - 6);
-            std::memcpy(where.sun_path + 1, name.data(), name.size());
-            length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-            address = "unix:abstract=" + name;
-        } else {
-            const std::string path = directory + "/bus";
-            ASSERT_LT(path.size(), sizeof where.sun_path);
-            std::memcpy(where.sun_path, path.c_str(), path.size() + 1);
-            address = "unix:path=" + path;
-        }
-        ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&where), length), 0)
-            << std::strerror(errno);
-        ASSERT_EQ(listen(listening, fillsQueue(listener) ? 0 : 16), 0);
-        std::memcpy(&listenAddress, &where, sizeof where);
-        listenLength = length;
-    }
-
-    // Connects until a connect would wait: from then on the listener takes no one.
-    void fillQueue() {
-        const int family = isTcp(GetParam().listener) ? AF_INET : AF_UNIX;
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            ASSERT_GE(fd, 0) << std::strerror(errno);
-            queued.push_back(fd);
-            if (!connectsAtOnce(fd, reinterpret_cast<sockaddr*>(&listenAddress), listenLength))
-                return;
-        }
-        FAIL() << "64 connects went into a queue of length 0";
     }
 
     std::vector<std::string> environment() const {
@@ -197,10 +124,7 @@ class BusConnect : public ::testing::TestWithParam<BusCase> {
 
     std::string directory;
     std::string address; // as the layer names it
-    int listening = -1;
-    sockaddr_storage listenAddress = {};
-    socklen_t listenLength = 0;
-    std::vector<int> queued; // the connects that fill the queue, or wait for room
+    BusListener standIn;
     PrivateBus bus;
     ChildProcess probe;
 };

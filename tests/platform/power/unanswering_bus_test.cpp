@@ -1,10 +1,12 @@
 // A message bus that takes connections but never answers (its daemon stopped),
-// as both the session and the system bus: the presentation still draws at
-// once, ends on Escape and puts the display back, and says once per bus that
-// it went on without it.
+// or takes none (its accept queue full, over a unix socket or tcp), as both the
+// session and the system bus: the presentation still draws at once, ends on
+// Escape and puts the display back, and says once per bus that it went on
+// without it.
 // GoogleTest before X11, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
+#include "bus_listeners.h"
 #include "presentation_process.h"
 #include "private_buses.h"
 #include "x11_probe.h"
@@ -23,15 +25,24 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_support;
 
+enum class Bus {
+    Stopped,       // a dbus-daemon stopped: its socket queues connections
+    UnixQueueFull, // a socket whose queue is full: a connect waits for ever
+    TcpQueueFull,  // the same over tcp: a connect waits minutes
+};
+
 struct ServerCase {
     const char* name;
     const char* mode;  // RUNNER_MODE
     bool switchesMode; // the dummy Xorg, which has an 800 x 600 mode to switch to
+    Bus bus;
 };
 
 const ServerCase serverCases[] = {
-    {"WindowedOnXvfb", "windowed", false},
-    {"FullscreenOnDummyXorg", "fullscreen", true},
+    {"WindowedOnXvfb", "windowed", false, Bus::Stopped},
+    {"FullscreenOnDummyXorg", "fullscreen", true, Bus::Stopped},
+    {"FullscreenOnDummyXorgUnixQueueFull", "fullscreen", true, Bus::UnixQueueFull},
+    {"FullscreenOnDummyXorgTcpQueueFull", "fullscreen", true, Bus::TcpQueueFull},
 };
 
 void PrintTo(const ServerCase& serverCase, std::ostream* out) {
@@ -56,16 +67,27 @@ class UnansweringBus : public ::testing::TestWithParam<ServerCase> {
         ASSERT_NE(probe, nullptr);
         directory = makeTemporaryDirectory("unanswering-bus");
         ASSERT_FALSE(directory.empty());
+        if (GetParam().bus != Bus::Stopped) {
+            std::string why;
+            standIn = listenForBus(GetParam().bus == Bus::TcpQueueFull ? SocketKind::Tcp
+                                                                       : SocketKind::UnixPath,
+                                   true, directory + "/bus.socket", &why);
+            ASSERT_FALSE(standIn.address.empty()) << why;
+            address = standIn.address;
+            return;
+        }
         bus = startPrivateBus(directory + "/bus.socket", "session", directory);
         ASSERT_FALSE(bus.address.empty()) << readFile(directory + "/session-bus.log");
         // Its socket still takes connections; nothing reads or answers them.
         killProcess(bus.daemon, SIGSTOP);
+        address = bus.address;
     }
     void TearDown() override {
         stopPresentation(presentation);
         if (isRunning(bus.daemon))
             killProcess(bus.daemon, SIGCONT);
         stopPrivateBus(bus);
+        closeListener(standIn);
         removeDirectory(directory);
         if (probe)
             XCloseDisplay(probe);
@@ -93,14 +115,16 @@ class UnansweringBus : public ::testing::TestWithParam<ServerCase> {
     Display* probe = nullptr;
     std::string directory;
     PrivateBus bus;
+    BusListener standIn;
+    std::string address; // of the one or the other
     Presentation presentation;
 };
 
 TEST_P(UnansweringBus, PresentationDrawsAtOnceEndsOnEscapeAndRestoresTheDisplay) {
     const ScreenRect before = screenSize(probe);
     presentation = startPresentation(server.display, probe,
-                                     {"DBUS_SESSION_BUS_ADDRESS=" + bus.address,
-                                      "DBUS_SYSTEM_BUS_ADDRESS=" + bus.address,
+                                     {"DBUS_SESSION_BUS_ADDRESS=" + address,
+                                      "DBUS_SYSTEM_BUS_ADDRESS=" + address,
                                       std::string("RUNNER_MODE=") + GetParam().mode});
     ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
     // Shown: from here each bus may cost its short wait once, no more.
