@@ -10,6 +10,8 @@
 #include "private_buses.h"
 #include "temporary_directory.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -169,6 +171,46 @@ TEST_P(BusConnect, ReturnsInShortTimeSaysSoOnceAndIsNotAskedAgain) {
     ASSERT_EQ(errors.size(), 1u) << readFile(options.stderrPath);
     EXPECT_EQ(errors[0], std::string("intro: the ") + GetParam().bus + " bus at " + address +
                              " did not answer within 500 ms; going on without it");
+}
+
+// Where no thread can be started for the connect (too few processes allowed,
+// which binds only an unprivileged user), the bus is not tried, which is said
+// once, and the program goes on.
+TEST(BusConnectWithoutThreads, SaysSoOnceAndGoesOn) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the probe as nobody";
+    const std::string directory = makeTemporaryDirectory("bus-connect");
+    SpawnOptions options;
+    // Never reached: the socket need not exist.
+    const std::string address = "unix:path=" + directory + "/bus";
+    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + address};
+#ifdef __SANITIZE_ADDRESS__
+    // The leak check at exit needs a thread of its own, which the limit refuses.
+    options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+    options.stdoutPath = directory + "/probe.out";
+    options.stderrPath = directory + "/probe.err";
+    // Its one process is already as many as it may have.
+    ChildProcess probe =
+        spawnProcess({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "prlimit",
+                      "--nproc=1", "--", BUS_CONNECT_PROBE, "session"},
+                     options);
+    const std::optional<int> code = waitForExit(probe, returnBound);
+    if (!code)
+        stopProcess(probe);
+    ASSERT_TRUE(code.has_value()) << readFile(options.stderrPath);
+    EXPECT_EQ(*code, 0) << readFile(options.stderrPath);
+    const std::vector<std::string> out = linesOf(readFile(options.stdoutPath));
+    ASSERT_EQ(out.size(), 3u) << readFile(options.stdoutPath);
+    EXPECT_EQ(out[0].rfind("absent ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("absent ", 0), 0u) << out[1];
+    EXPECT_EQ(out[2], "went on");
+    const std::vector<std::string> errors = linesOf(readFile(options.stderrPath));
+    ASSERT_EQ(errors.size(), 1u) << readFile(options.stderrPath);
+    EXPECT_EQ(errors[0], "intro: the session bus at " + address +
+                             " was not tried: no thread could be started to connect to it; going "
+                             "on without it");
+    removeDirectory(directory);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, BusConnect, ::testing::ValuesIn(busCases),
