@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -56,6 +57,23 @@ std::string ratesFitting(int timeUnits) {
     return rates;
 }
 
+// An argument as an error's line shows it: control characters, a newline among
+// them, as \xHH, so that the line stays one line.
+std::string shown(const std::string& argument) {
+    std::string text;
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 ParseOutcome bad(std::string* error, const std::string& line) {
     *error = line;
     return ParseOutcome::Error;
@@ -77,7 +95,7 @@ ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, s
         if (arg.size() > 1 && arg[0] == '-') {
             if (arg != "--seconds" && arg != "--from" && arg != "--seed" && arg != "--fps" &&
                 arg != "--pictures" && arg != "--frames" && arg != "--jobs")
-                return bad(error, "unknown option " + arg + " (see --help)");
+                return bad(error, "unknown option " + shown(arg) + " (see --help)");
             if (i + 1 >= argc)
                 return bad(error, arg + " needs a value");
             const char* value = argv[++i];
@@ -87,17 +105,17 @@ ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, s
                     o.seconds > longestSeconds)
                     return bad(error, "--seconds takes a number of seconds above 0 and up to " +
                                           std::to_string(static_cast<int>(longestSeconds)) +
-                                          ", not '" + value + "'");
+                                          ", not '" + shown(value) + "'");
             } else if (arg == "--from") {
                 if (!parseSeconds(value, &o.from) || o.from < 0 || o.from > longestSeconds)
                     return bad(error, "--from takes a number of seconds from 0 to " +
                                           std::to_string(static_cast<int>(longestSeconds)) +
-                                          ", not '" + value + "'");
+                                          ", not '" + shown(value) + "'");
             } else if (arg == "--seed") {
                 if (!parseWhole(value, 0, 0xffffffffLL, &whole))
                     return bad(error, std::string("--seed takes a whole number from 0 to "
                                                   "4294967295, not '") +
-                                          value + "'");
+                                          shown(value) + "'");
                 o.seedGiven = true;
                 o.seed = static_cast<uint32_t>(whole);
             } else if (arg == "--fps") {
@@ -105,13 +123,13 @@ ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, s
                     timelineFrameRate % whole != 0)
                     return bad(error, std::string("--fps takes a divisor of 60 (60, 30, 20, 15, "
                                                   "12, 10, 6, 5, 4, 3, 2, 1), not '") +
-                                          value + "'");
+                                          shown(value) + "'");
                 o.fps = static_cast<int>(whole);
             } else if (arg == "--jobs") {
                 if (!parseWhole(value, 1, 1024, &whole))
                     return bad(error,
                                std::string("--jobs takes a whole number from 1 to 1024, not '") +
-                                   value + "'");
+                                   shown(value) + "'");
                 o.jobs = static_cast<int>(whole);
             } else if (arg == "--pictures") {
                 o.pictures = value;
@@ -127,7 +145,7 @@ ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, s
         if (outputGiven)
             return bad(error, o.numberedFrames
                                   ? "give either an output file or --frames DIR, not both"
-                                  : "one output only, not also '" + arg + "'");
+                                  : "one output only, not also '" + shown(arg) + "'");
         o.output = arg;
         outputGiven = true;
     }
@@ -138,7 +156,7 @@ ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, s
     } else {
         o.format = outputFormatForPath(o.output);
         if (!o.format)
-            return bad(error, "unknown kind of output '" + o.output +
+            return bad(error, "unknown kind of output '" + shown(o.output) +
                                   "': the known extensions are " + knownOutputExtensions());
     }
     if (o.fps == 0)

@@ -31,6 +31,9 @@ const BadInput badInputs[] = {
     {"NoExtension", {"take"}, 2, "intro-record: unknown kind of output 'take'"},
     {"NoOutput", {"--seconds", "3"}, 2, "intro-record: no output given (see --help)"},
     {"TwoOutputs", {"a.mp4", "b.mp4"}, 2, "intro-record: one output only, not also 'b.mp4'"},
+    // Control characters are shown escaped, so the line stays one.
+    {"NewlineInOutput", {"take\n.avi"}, 2, "intro-record: unknown kind of output 'take\\x0a.avi'"},
+    {"NewlineInValue", {"--fps", "6\n0", "take.mp4"}, 2, "not '6\\x0a0'"},
     {"UnknownOption", {"--speed", "2", "take.mp4"}, 2, "intro-record: unknown option --speed"},
     {"MissingValue", {"take.mp4", "--seconds"}, 2, "intro-record: --seconds needs a value"},
     {"SecondsNotANumber",
