@@ -2,13 +2,14 @@
 # Sets up a Debian machine, builds everything and runs every test: the Linux
 # build (which also cross-builds the Windows one and runs it under Wine), the
 # same under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
-# fuzzing run of the BMP decoder.
+# fuzzing run of every parser of outside input (the BMP decoder among them).
 #
 #   tools/test-all.sh          all of it (about 15 minutes on two cores once
 #                              the packages are in)
 #   tools/test-all.sh --help   prints this
 #
-# Environment: INTRO_FUZZ_SECONDS, how long the fuzzer runs (default 60).
+# Environment: INTRO_FUZZ_SECONDS, how long each fuzzer runs (default 60; the
+# six run two at a time, three minutes in all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/command-line.sh
@@ -32,4 +33,5 @@ cmake --build --preset linux-asan
 # only repeat them slower.
 ctest --preset linux-asan --label-exclude 'wine|desktop'
 
-fuzz/run-bmp-fuzzer.sh "${INTRO_FUZZ_SECONDS:-60}"
+# Two at a time, as CI has two cores.
+fuzz/run-fuzzers.sh --parallel 2 "${INTRO_FUZZ_SECONDS:-60}"

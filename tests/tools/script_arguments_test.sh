@@ -16,7 +16,7 @@ scripts=(
   tools/make-preview.sh
   bench/run-benchmarks.sh
   bench/run-recorder-bench.sh
-  fuzz/run-bmp-fuzzer.sh
+  fuzz/run-fuzzers.sh
 )
 # What any of them would start to work with.
 workers=(apt-get sudo dpkg-query debootstrap unshare chroot cmake ctest ninja clang clang-format
