@@ -213,6 +213,43 @@ TEST(BusConnectWithoutThreads, SaysSoOnceAndGoesOn) {
     removeDirectory(directory);
 }
 
+// A connect left waiting on one bus holds nothing the other bus needs: the
+// system bus, which answers, is reached and registered with while the
+// session bus's connect still waits.
+TEST(BusConnectBesideAWaitingOne, OtherBusConnects) {
+    const std::string directory = makeTemporaryDirectory("bus-connect");
+    std::string why;
+    BusListener waiting =
+        listenForBus(SocketKind::UnixPath, true, directory + "/session.socket", &why);
+    ASSERT_FALSE(waiting.address.empty()) << why;
+    PrivateBus system = startPrivateBus(directory + "/system.socket", "system", directory);
+    ASSERT_FALSE(system.address.empty()) << readFile(directory + "/system-bus.log");
+    SpawnOptions options;
+    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + waiting.address,
+                           "DBUS_SYSTEM_BUS_ADDRESS=" + system.address};
+    options.stdoutPath = directory + "/probe.out";
+    options.stderrPath = directory + "/probe.err";
+    ChildProcess probe = spawnProcess({BUS_CONNECT_PROBE, "session", "system"}, options);
+    const std::optional<int> code = waitForExit(probe, returnBound);
+    if (!code)
+        stopProcess(probe);
+    stopPrivateBus(system);
+    closeListener(waiting);
+    ASSERT_TRUE(code.has_value()) << readFile(options.stdoutPath) << readFile(options.stderrPath);
+    EXPECT_EQ(*code, 0) << readFile(options.stderrPath);
+    const std::vector<std::string> out = linesOf(readFile(options.stdoutPath));
+    ASSERT_EQ(out.size(), 5u) << readFile(options.stdoutPath);
+    EXPECT_EQ(out[0].rfind("absent ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("absent ", 0), 0u) << out[1];
+    EXPECT_EQ(out[2].rfind("connected ", 0), 0u) << out[2];
+    EXPECT_EQ(out[3].rfind("connected ", 0), 0u) << out[3];
+    EXPECT_EQ(out[4], "went on");
+    const std::vector<std::string> errors = linesOf(readFile(options.stderrPath));
+    ASSERT_EQ(errors.size(), 1u) << readFile(options.stderrPath);
+    EXPECT_NE(errors[0].find("session bus"), std::string::npos) << errors[0];
+    removeDirectory(directory);
+}
+
 INSTANTIATE_TEST_SUITE_P(Buses, BusConnect, ::testing::ValuesIn(busCases),
                          [](const ::testing::TestParamInfo<BusCase>& testCase) {
                              return std::string(testCase.param.name);
