@@ -54,10 +54,15 @@ std::string unixPathAddress(const std::string& path) {
     return address;
 }
 
+// Autolaunching would start a bus of our own, which outlives the program, and
+// may print: not for us, whichever bus the address is given for.
+std::string unlessAutolaunching(const char* address) {
+    return std::strstr(address, "autolaunch:") ? std::string() : std::string(address);
+}
+
 std::string sessionBusAddress() {
     if (const char* address = environment("DBUS_SESSION_BUS_ADDRESS"))
-        // Autolaunching would start a bus of our own and may print: not for us.
-        return std::strstr(address, "autolaunch:") ? std::string() : std::string(address);
+        return unlessAutolaunching(address);
     if (const char* runtime = environment("XDG_RUNTIME_DIR")) {
         const std::string path = std::string(runtime) + "/bus";
         struct stat status;
@@ -69,7 +74,7 @@ std::string sessionBusAddress() {
 
 std::string systemBusAddress() {
     if (const char* address = environment("DBUS_SYSTEM_BUS_ADDRESS"))
-        return address;
+        return unlessAutolaunching(address);
     return unixPathAddress("/var/run/dbus/system_bus_socket");
 }
 

@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "private_buses.h"
 #include "temporary_directory.h"
+#include "x_server.h"
 
 #include <unistd.h>
 
@@ -249,6 +250,42 @@ TEST(BusConnectBesideAWaitingOne, OtherBusConnects) {
     EXPECT_NE(errors[0].find("session bus"), std::string::npos) << errors[0];
     removeDirectory(directory);
 }
+
+// An address that would have the library start a bus of its own (which
+// outlives the program, kept by the X display) is no bus, for either bus.
+class BusConnectAutolaunch : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BusConnectAutolaunch, StartsNoBus) {
+    XServer server = startXvfb();
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    const std::string directory = makeTemporaryDirectory("bus-connect");
+    SpawnOptions options;
+    const bool session = std::strcmp(GetParam(), "session") == 0;
+    options.environment = {
+        "DISPLAY=" + server.display,
+        std::string(session ? "DBUS_SESSION_BUS_ADDRESS=" : "DBUS_SYSTEM_BUS_ADDRESS=") +
+            "autolaunch:"};
+    options.stdoutPath = directory + "/probe.out";
+    options.stderrPath = directory + "/probe.err";
+    ChildProcess probe = spawnProcess({BUS_CONNECT_PROBE, GetParam()}, options);
+    const std::optional<int> code = waitForExit(probe, returnBound);
+    if (!code)
+        stopProcess(probe);
+    stopXServer(server);
+    ASSERT_TRUE(code.has_value()) << readFile(options.stderrPath);
+    EXPECT_EQ(*code, 0) << readFile(options.stderrPath);
+    const std::vector<std::string> out = linesOf(readFile(options.stdoutPath));
+    ASSERT_EQ(out.size(), 3u) << readFile(options.stdoutPath);
+    EXPECT_EQ(out[0].rfind("absent ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("absent ", 0), 0u) << out[1];
+    EXPECT_TRUE(linesOf(readFile(options.stderrPath)).empty()) << readFile(options.stderrPath);
+    removeDirectory(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, BusConnectAutolaunch, ::testing::Values("session", "system"),
+                         [](const ::testing::TestParamInfo<const char*>& testCase) {
+                             return std::string(testCase.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Buses, BusConnect, ::testing::ValuesIn(busCases),
                          [](const ::testing::TestParamInfo<BusCase>& testCase) {
