@@ -10,6 +10,7 @@
 #include "display_mode/mode_matching.h"
 #include "display_mode/primary_monitor.h"
 #include "display_mode/randr_configuration.h"
+#include "process/resource_limits.h"
 #include "x11/desktop_facts.h"
 #include "x11/x11_connection.h"
 
@@ -87,6 +88,9 @@ LONG changeMode(const DEVMODEA& mode) {
     if (target.crtcs == before.crtcs && !primaryModeIsEmulated())
         return DISP_CHANGE_SUCCESSFUL;
 
+    // A renderer that cannot be had would end the program with the mode changed.
+    if (!layer::fitRendererToLimits())
+        return DISP_CHANGE_FAILED;
     // The guard holds the first configuration from before the change on, so the
     // mode cannot outlive the program even if it dies right after the change.
     const bool firstChange = !displayMode.haveSaved;

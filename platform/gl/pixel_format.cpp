@@ -1,6 +1,7 @@
 #include "gl/pixel_format.h"
 
 #include "process/out_of_memory.h"
+#include "process/resource_limits.h"
 #include "window/device_context.h"
 #include "window/event_translation.h"
 #include "x11/x11_connection.h"
@@ -51,6 +52,8 @@ const FramebufferConfigs& framebufferConfigs() {
     static bool read = false;
     if (read)
         return configs;
+    // Mesa sizes its renderer's threads as the first GLX call makes its screen.
+    fitRendererToLimits();
     Display* x = x11Display();
     int errorBase, eventBase, major = 0, minor = 0;
     if (!glXQueryExtension(x, &errorBase, &eventBase) || !glXQueryVersion(x, &major, &minor) ||

@@ -8,6 +8,7 @@
 #include "message_box/message_box.h"
 #include "messages/message_queue.h"
 #include "power/power_watch.h"
+#include "process/resource_limits.h"
 #include "window/window_lifecycle.h"
 
 namespace layer {
@@ -19,6 +20,7 @@ void startLayer() {
     if (started)
         return;
     started = true;
+    shareMallocArenasUnderAddressLimit();
     // Windows has its predefined classes from the start.
     registerButtonClass();
     registerDialogClass();
