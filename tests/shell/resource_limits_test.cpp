@@ -132,6 +132,10 @@ TEST_P(ProcessLimit, FullscreenEndsWithEscapeAndTheModeComesBack) {
     SpawnOptions options;
     options.workingDirectory = directory;
     options.environment = {"DISPLAY=" + server.display, "RUNNER_MODE=fullscreen"};
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at exit runs on a task of its own, which the limit may not leave.
+    options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
     run.stderrPath = directory + "/stderr";
     options.stderrPath = run.stderrPath;
     run.program = spawnProcess({"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups",
