@@ -1,5 +1,6 @@
 #include "bitmap/bitmap_object.h"
 
+#include "bitmap/bmp_decoder.h"
 #include "dib/dib_header.h"
 
 #include <errno.h>
@@ -17,8 +18,47 @@ constexpr uint64_t maxBitmapFileBytes = uint64_t{1} << 31;
 
 void destroyBitmapObject(void* object) {
     auto* bitmap = static_cast<HBITMAP__*>(object);
-    releaseDecodedBitmap(&bitmap->image);
+    free(bitmap->bytes);
     free(bitmap);
+}
+
+constexpr size_t plainHeaderBytes = 14 + 40;
+
+uint64_t plainBmpBytes(const BmpPicture& picture) {
+    return plainHeaderBytes + uint64_t{picture.width} * picture.height * 4;
+}
+
+void putU32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The picture as a bottom-up 32-bit BI_RGB file, or null when there is no
+// memory for it.
+uint8_t* plainBmp(const uint8_t* bytes, size_t size, const BmpPicture& picture) {
+    const size_t total = static_cast<size_t>(plainBmpBytes(picture));
+    auto* plain = static_cast<uint8_t*>(malloc(total));
+    if (!plain)
+        return nullptr;
+    memset(plain, 0, plainHeaderBytes);
+    plain[0] = 'B';
+    plain[1] = 'M';
+    putU32(plain + 2, static_cast<uint32_t>(total));
+    putU32(plain + 10, plainHeaderBytes);
+    putU32(plain + 14, 40);
+    putU32(plain + 18, picture.width);
+    putU32(plain + 22, picture.height);
+    plain[26] = 1;  // planes
+    plain[28] = 32; // bits per pixel; compression 0 is BI_RGB
+    putU32(plain + 34, static_cast<uint32_t>(total - plainHeaderBytes));
+    BmpTarget target;
+    target.bits = plain + plainHeaderBytes;
+    target.width = picture.width;
+    target.height = picture.height;
+    target.stride = uint64_t{picture.width} * 4;
+    target.scanCount = picture.height;
+    decodeBmpInto(bytes, size, target);
+    return plain;
 }
 
 // Returns a malloc'd copy of a regular file's bytes and its size in *size, or
@@ -73,12 +113,7 @@ HBITMAP loadBitmapFile(const char* path) {
     uint8_t* bytes = readFileBytes(path, maxBitmapFileBytes, &size);
     if (!bytes)
         return nullptr;
-    DecodedBitmap image;
-    const bool decoded = decodeBmp(bytes, size, &image);
-    free(bytes);
-    if (!decoded)
-        return nullptr;
-    return createBitmapObject(&image);
+    return createBitmapObject(bytes, size);
 }
 
 // GetDIBits: the header query, and copies of scan lines as 32-bit (BI_RGB or
@@ -132,12 +167,12 @@ void writeDisplayMasks(BITMAPINFO* info) {
 
 void describeBitmap(const HBITMAP__& bitmap, const dib::DibLayout& layout, BITMAPINFO* info) {
     BITMAPINFOHEADER& header = info->bmiHeader;
-    header.biWidth = static_cast<LONG>(bitmap.image.width);
-    header.biHeight = static_cast<LONG>(bitmap.image.height);
+    header.biWidth = static_cast<LONG>(bitmap.width);
+    header.biHeight = static_cast<LONG>(bitmap.height);
     header.biPlanes = 1;
     header.biBitCount = 32;
     header.biCompression = BI_BITFIELDS;
-    header.biSizeImage = bitmap.image.width * bitmap.image.height * 4;
+    header.biSizeImage = bitmap.width * bitmap.height * 4;
     header.biXPelsPerMeter = 0;
     header.biYPelsPerMeter = 0;
     header.biClrUsed = 0;
@@ -148,23 +183,6 @@ void describeBitmap(const HBITMAP__& bitmap, const dib::DibLayout& layout, BITMA
         writeDisplayMasks(info);
 }
 
-void copyRow(const uint8_t* source, uint64_t sourceWidth, const DibShape& shape, uint8_t* out) {
-    const uint64_t pixels = sourceWidth < shape.width ? sourceWidth : shape.width;
-    uint64_t written = 0;
-    if (shape.bitsPerPixel == 32) {
-        written = pixels * 4;
-        memcpy(out, source, written);
-    } else {
-        for (uint64_t x = 0; x < pixels; ++x) {
-            out[x * 3] = source[x * 4];
-            out[x * 3 + 1] = source[x * 4 + 1];
-            out[x * 3 + 2] = source[x * 4 + 2];
-        }
-        written = pixels * 3;
-    }
-    memset(out + written, 0, shape.stride - written);
-}
-
 // Scan lines of the DIB are numbered from its first row in memory: the
 // bottom one when bottom-up. The bitmap sits at the DIB's top-left corner;
 // rows of the DIB below the bitmap come out black.
@@ -172,34 +190,53 @@ int copyScanLines(const HBITMAP__& bitmap, uint64_t startScan, uint64_t scanLine
                   const DibShape& shape, uint8_t* bits) {
     if (startScan >= shape.height)
         return 0;
-    const uint64_t count =
-        scanLines < shape.height - startScan ? scanLines : shape.height - startScan;
-    const DecodedBitmap& image = bitmap.image;
-    for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t scan = startScan + i;
-        const uint64_t fromTop = shape.topDown ? scan : shape.height - 1 - scan;
-        uint8_t* out = bits + i * shape.stride;
-        if (fromTop >= image.height) {
-            memset(out, 0, shape.stride);
-            continue;
-        }
-        const uint64_t sourceRow = image.height - 1 - fromTop;
-        copyRow(image.pixels + sourceRow * decodedRowBytes(image), image.width, shape, out);
-    }
-    return static_cast<int>(count);
+    BmpTarget target;
+    target.bits = bits;
+    target.width = shape.width;
+    target.height = shape.height;
+    target.topDown = shape.topDown;
+    target.bitsPerPixel = shape.bitsPerPixel;
+    target.stride = shape.stride;
+    target.firstScan = startScan;
+    target.scanCount = scanLines < shape.height - startScan ? scanLines : shape.height - startScan;
+    if (!decodeBmpInto(bitmap.bytes, bitmap.size, target))
+        return 0;
+    return static_cast<int>(target.scanCount);
 }
 
 } // namespace
 
-HBITMAP createBitmapObject(DecodedBitmap* image) {
+HBITMAP createBitmapObject(uint8_t* bytes, size_t size) {
+    BmpPicture picture;
+    if (!readBmpPicture(bytes, size, &picture)) {
+        free(bytes);
+        return nullptr;
+    }
+    if (picture.encodedBytes <= plainBmpBytes(picture)) {
+        // Bytes past the last row are never read: they go at once.
+        if (picture.encodedBytes < size) {
+            if (void* shrunk = realloc(bytes, picture.encodedBytes))
+                bytes = static_cast<uint8_t*>(shrunk);
+            size = picture.encodedBytes;
+        }
+    } else if (uint8_t* plain = plainBmp(bytes, size, picture)) {
+        // More file than pixels (a long RLE stream, a gap before the rows):
+        // the pixels are the smaller thing to keep. Without memory for them
+        // the file serves as well.
+        free(bytes);
+        bytes = plain;
+        size = static_cast<size_t>(plainBmpBytes(picture));
+    }
     auto* bitmap = static_cast<HBITMAP__*>(malloc(sizeof(HBITMAP__)));
     if (!bitmap) {
-        releaseDecodedBitmap(image);
+        free(bytes);
         return nullptr;
     }
     bitmap->header.destroy = destroyBitmapObject;
-    bitmap->image = *image;
-    *image = DecodedBitmap{};
+    bitmap->bytes = bytes;
+    bitmap->size = size;
+    bitmap->width = picture.width;
+    bitmap->height = picture.height;
     return bitmap;
 }
 
@@ -221,13 +258,12 @@ extern "C" int WINAPI GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT scanLi
         return 0;
     if (!bits && header.bitCount == 0) {
         describeBitmap(*bitmap, *header.layout, info);
-        return static_cast<int>(bitmap->image.height);
+        return static_cast<int>(bitmap->height);
     }
     DibShape shape;
     if (!readDibShape(header, &shape))
         return 0;
-    int lines =
-        static_cast<int>(shape.height < bitmap->image.height ? shape.height : bitmap->image.height);
+    int lines = static_cast<int>(shape.height < bitmap->height ? shape.height : bitmap->height);
     if (bits)
         lines = copyScanLines(*bitmap, startScan, scanLines, shape, static_cast<uint8_t*>(bits));
     if (lines == 0)

@@ -42,7 +42,8 @@ struct BmpFormat {
     uint8_t palette[256][4] = {};
     unsigned paletteSize = 0;
     BmpChannel red, green, blue;
-    size_t pixelOffset = 0; // where the pixel data (or the RLE stream) starts
+    size_t pixelOffset = 0;  // where the pixel data (or the RLE stream) starts
+    size_t encodedBytes = 0; // the file's bytes up to the last one decoding reads
 };
 
 bool isRle(BmpEncoding encoding) {
@@ -222,6 +223,7 @@ bool parseFormat(const uint8_t* data, size_t size, uint64_t maxPixelBytes, BmpFo
         return false;
     if (encoding == BmpEncoding::Masked && !setMasks(data, size, info, out))
         return false;
+    out->encodedBytes = size;
     if (!isRle(encoding)) {
         // Every row must be there; only the last row's padding may be missing.
         const uint64_t rowBytes = (uint64_t{out->width} * info.bitCount + 7) / 8;
@@ -229,90 +231,133 @@ bool parseFormat(const uint8_t* data, size_t size, uint64_t maxPixelBytes, BmpFo
             pixelOffset + dib::stride(out->width, info.bitCount) * (out->height - 1) + rowBytes;
         if (needed > size)
             return false;
+        out->encodedBytes = static_cast<size_t>(needed);
     }
     return true;
 }
 
-// Uncompressed rows
+// Where decoded rows go
 
-void putPaletteColour(const BmpFormat& format, unsigned index, uint8_t* out) {
-    static const uint8_t black[4] = {0, 0, 0, 0};
-    memcpy(out, index < format.paletteSize ? format.palette[index] : black, 4);
+// The picture's row (counted from its bottom) that a scan line of the target
+// shows, or -1 where the scan line lies below the picture.
+int64_t pictureRowOf(const BmpFormat& format, const BmpTarget& target, uint64_t scan) {
+    const uint64_t fromTop = target.topDown ? scan : target.height - 1 - scan;
+    if (fromTop >= format.height)
+        return -1;
+    return static_cast<int64_t>(format.height - 1 - fromTop);
 }
 
-void indexedRow(const uint8_t* in, const BmpFormat& format, uint8_t* out) {
+// The start of the target's row that shows the picture's row y (from its
+// bottom), or null where that row is not among the scan lines asked for.
+uint8_t* targetRowOf(const BmpFormat& format, const BmpTarget& target, uint64_t y) {
+    const uint64_t fromTop = format.height - 1 - y;
+    if (fromTop >= target.height)
+        return nullptr;
+    const uint64_t scan = target.topDown ? fromTop : target.height - 1 - fromTop;
+    if (scan < target.firstScan || scan - target.firstScan >= target.scanCount)
+        return nullptr;
+    return target.bits + (scan - target.firstScan) * target.stride;
+}
+
+// One row above the highest picture row the target's scan lines show; 0 when
+// they show none.
+uint64_t pictureRowsNeeded(const BmpFormat& format, const BmpTarget& target) {
+    // Bottom-up, the last scan line asked shows the highest row; top-down, the first.
+    const uint64_t scan =
+        target.topDown ? target.firstScan : target.firstScan + target.scanCount - 1;
+    const int64_t row = pictureRowOf(format, target, scan);
+    return row < 0 ? 0 : static_cast<uint64_t>(row) + 1;
+}
+
+// Pixels of a row the target takes: the picture's, clipped to the target's width.
+uint64_t columnsWritten(const BmpFormat& format, const BmpTarget& target) {
+    return format.width < target.width ? format.width : target.width;
+}
+
+// Uncompressed rows: each writes `count` pixels of Bytes bytes (3 or 4; the
+// fourth is 0). The size is fixed at compile time, so a pixel is one store.
+
+template <unsigned Bytes> void putColour(const uint8_t* blueGreenRedZero, uint8_t* out) {
+    memcpy(out, blueGreenRedZero, Bytes);
+}
+
+template <unsigned Bytes>
+void putPaletteColour(const BmpFormat& format, unsigned index, uint8_t* out) {
+    static const uint8_t black[4] = {0, 0, 0, 0};
+    putColour<Bytes>(index < format.paletteSize ? format.palette[index] : black, out);
+}
+
+template <unsigned Bytes>
+void indexedRow(const uint8_t* in, const BmpFormat& format, uint64_t count, uint8_t* out) {
     const unsigned bits = format.bitsPerPixel;
     const unsigned perByte = 8 / bits;
     const unsigned valueMask = (1u << bits) - 1;
-    for (uint32_t x = 0; x < format.width; ++x, out += 4) {
+    for (uint64_t x = 0; x < count; ++x, out += Bytes) {
         // The leftmost pixel sits in the byte's high bits.
-        const unsigned slot = x % perByte;
+        const unsigned slot = static_cast<unsigned>(x % perByte);
         const unsigned shift = 8 - bits * (slot + 1);
-        putPaletteColour(format, (in[x / perByte] >> shift) & valueMask, out);
+        putPaletteColour<Bytes>(format, (in[x / perByte] >> shift) & valueMask, out);
     }
 }
 
-void rgb24Row(const uint8_t* in, uint32_t width, uint8_t* out) {
-    for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-        out[3] = 0;
+template <unsigned Bytes> void rgb24Row(const uint8_t* in, uint64_t count, uint8_t* out) {
+    for (uint64_t x = 0; x < count; ++x, in += 3, out += Bytes) {
+        const uint8_t pixel[4] = {in[0], in[1], in[2], 0};
+        putColour<Bytes>(pixel, out);
     }
 }
 
-void maskedRow(const uint8_t* in, const BmpFormat& format, uint8_t* out) {
+template <unsigned Bytes>
+void maskedRow(const uint8_t* in, const BmpFormat& format, uint64_t count, uint8_t* out) {
     const bool wide = format.bitsPerPixel == 32;
-    for (uint32_t x = 0; x < format.width; ++x, out += 4) {
-        uint32_t pixel = 0;
+    for (uint64_t x = 0; x < count; ++x, out += Bytes) {
+        uint32_t value = 0;
         if (wide) {
-            pixel = readU32(in);
+            value = readU32(in);
             in += 4;
         } else {
-            pixel = dib::readU16(in);
+            value = dib::readU16(in);
             in += 2;
         }
-        out[0] = readChannel(format.blue, pixel);
-        out[1] = readChannel(format.green, pixel);
-        out[2] = readChannel(format.red, pixel);
-        out[3] = 0;
+        const uint8_t pixel[4] = {readChannel(format.blue, value), readChannel(format.green, value),
+                                  readChannel(format.red, value), 0};
+        putColour<Bytes>(pixel, out);
     }
 }
 
-// Each writes width * height * 4 bytes of blue, green, red, 0, bottom row first.
-void decodeRows(const uint8_t* data, const BmpFormat& format, uint8_t* pixels) {
-    const size_t stride = static_cast<size_t>(dib::stride(format.width, format.bitsPerPixel));
-    const size_t outRowBytes = static_cast<size_t>(format.width) * 4;
-    for (uint32_t fileRow = 0; fileRow < format.height; ++fileRow) {
-        const uint8_t* in = data + format.pixelOffset + stride * fileRow;
-        const uint32_t row = format.topDown ? format.height - 1 - fileRow : fileRow;
-        uint8_t* out = pixels + outRowBytes * row;
+template <unsigned Bytes>
+void decodeRows(const uint8_t* data, const BmpFormat& format, const BmpTarget& target) {
+    const uint64_t fileStride = dib::stride(format.width, format.bitsPerPixel);
+    const uint64_t count = columnsWritten(format, target);
+    for (uint64_t i = 0; i < target.scanCount; ++i) {
+        uint8_t* out = target.bits + i * target.stride;
+        const int64_t row = pictureRowOf(format, target, target.firstScan + i);
+        if (row < 0) {
+            memset(out, 0, target.stride);
+            continue;
+        }
+        const uint64_t pictureRow = static_cast<uint64_t>(row);
+        const uint64_t fileRow = format.topDown ? format.height - 1 - pictureRow : pictureRow;
+        const uint8_t* in = data + format.pixelOffset + fileStride * fileRow;
         switch (format.encoding) {
         case BmpEncoding::Indexed:
-            indexedRow(in, format, out);
+            indexedRow<Bytes>(in, format, count, out);
             break;
         case BmpEncoding::Rgb24:
-            rgb24Row(in, format.width, out);
+            rgb24Row<Bytes>(in, count, out);
             break;
         case BmpEncoding::Masked:
-            maskedRow(in, format, out);
+            maskedRow<Bytes>(in, format, count, out);
             break;
         case BmpEncoding::Rle8:
         case BmpEncoding::Rle4:
             break;
         }
+        memset(out + count * Bytes, 0, target.stride - count * Bytes);
     }
 }
 
 // Run-length streams
-
-// Writes one pixel at column x of row y (rows from the bottom); anything
-// outside the picture is clipped, an index past the palette stays black.
-void putIndex(const BmpFormat& format, uint8_t* pixels, uint64_t x, uint64_t y, unsigned index) {
-    if (x >= format.width || y >= format.height || index >= format.paletteSize)
-        return;
-    memcpy(pixels + (y * format.width + x) * 4, format.palette[index], 4);
-}
 
 // Pixel i of a group: RLE8 takes whole bytes, RLE4 the high nibble first.
 unsigned groupIndex(bool rle4, const uint8_t* bytes, uint64_t i) {
@@ -322,16 +367,28 @@ unsigned groupIndex(bool rle4, const uint8_t* bytes, uint64_t i) {
     return (i & 1) ? (b & 0x0fu) : (b >> 4);
 }
 
-// BI_RLE8 and BI_RLE4 streams, from format.pixelOffset to the end of the data.
-// The pixels must start out black: what the stream skips stays so. Runs past
-// the right edge are clipped; the stream ends at end-of-bitmap, at a move past
-// the top row, or where the data runs out.
-void decodeRle(const uint8_t* data, size_t size, const BmpFormat& format, uint8_t* pixels) {
+// BI_RLE8 and BI_RLE4 streams, from format.pixelOffset to the end of the data,
+// into the target's rows, which start out black: what the stream skips stays
+// so. Runs past the right edge are clipped, as is an index past the palette;
+// the stream ends at end-of-bitmap, at a move past the top row (or past the
+// highest row the target shows), or where the data runs out.
+template <unsigned Bytes>
+void decodeRle(const uint8_t* data, size_t size, const BmpFormat& format, const BmpTarget& target) {
+    memset(target.bits, 0, target.stride * target.scanCount);
     const bool rle4 = format.encoding == BmpEncoding::Rle4;
+    const uint64_t width = columnsWritten(format, target);
+    const uint64_t rows = pictureRowsNeeded(format, target);
+    const auto put = [&](uint8_t* row, uint64_t x, unsigned index) {
+        if (row && x < width && index < format.paletteSize)
+            putColour<Bytes>(format.palette[index], row + x * Bytes);
+    };
     // x keeps counting past the right edge (those pixels are clipped), so
     // both are 64-bit.
     uint64_t x = 0;
     uint64_t y = 0;
+    if (rows == 0)
+        return;
+    uint8_t* row = targetRowOf(format, target, y);
     size_t p = format.pixelOffset;
     while (p + 2 <= size) {
         const unsigned count = data[p];
@@ -339,16 +396,17 @@ void decodeRle(const uint8_t* data, size_t size, const BmpFormat& format, uint8_
         p += 2;
         if (count > 0) {
             // Encoded run: the byte repeated; in RLE4 its two nibbles alternate.
-            const uint64_t end = x + count < format.width ? x + count : format.width;
+            const uint64_t end = x + count < width ? x + count : width;
             const unsigned first = rle4 ? value >> 4 : value;
             const unsigned second = rle4 ? value & 0x0fu : value;
             for (uint64_t i = 0; x + i < end; ++i)
-                putIndex(format, pixels, x + i, y, (i & 1) ? second : first);
+                put(row, x + i, (i & 1) ? second : first);
             x += count;
         } else if (value == 0) { // end of line
             x = 0;
-            if (++y >= format.height)
+            if (++y >= rows)
                 return;
+            row = targetRowOf(format, target, y);
         } else if (value == 1) { // end of bitmap
             return;
         } else if (value == 2) { // delta: right and up
@@ -357,24 +415,32 @@ void decodeRle(const uint8_t* data, size_t size, const BmpFormat& format, uint8_
             x += data[p];
             y += data[p + 1];
             p += 2;
-            if (y >= format.height)
+            if (y >= rows)
                 return;
+            row = targetRowOf(format, target, y);
         } else {
             // Absolute mode: `value` literal pixels, padded to a 16-bit boundary.
             // A group cut off by the end of the data draws what is there.
-            const size_t bytes = rle4 ? (value + 1u) / 2u : value;
+            const size_t groupBytes = rle4 ? (value + 1u) / 2u : value;
             const size_t available = size - p;
-            const uint64_t present = bytes <= available ? value
-                                     : rle4             ? uint64_t{available} * 2
-                                                        : available;
+            const uint64_t present = groupBytes <= available ? value
+                                     : rle4                  ? uint64_t{available} * 2
+                                                             : available;
             for (uint64_t i = 0; i < present; ++i)
-                putIndex(format, pixels, x + i, y, groupIndex(rle4, data + p, i));
-            if (bytes > available)
+                put(row, x + i, groupIndex(rle4, data + p, i));
+            if (groupBytes > available)
                 return;
             x += value;
-            p += (bytes + 1) & ~size_t{1};
+            p += (groupBytes + 1) & ~size_t{1};
         }
     }
+}
+
+bool targetIsSound(const BmpTarget& target) {
+    return target.bits && (target.bitsPerPixel == 24 || target.bitsPerPixel == 32) &&
+           target.width > 0 && target.stride >= target.width * (target.bitsPerPixel / 8) &&
+           target.firstScan <= target.height &&
+           target.scanCount <= target.height - target.firstScan;
 }
 
 } // namespace
@@ -386,28 +452,50 @@ void releaseDecodedBitmap(DecodedBitmap* bitmap) {
     *bitmap = DecodedBitmap{};
 }
 
+bool readBmpPicture(const uint8_t* data, size_t size, BmpPicture* out, uint64_t maxPixelBytes) {
+    BmpFormat format;
+    if (!out || !parseFormat(data, size, maxPixelBytes, &format))
+        return false;
+    out->width = format.width;
+    out->height = format.height;
+    out->encodedBytes = format.encodedBytes;
+    return true;
+}
+
+bool decodeBmpInto(const uint8_t* data, size_t size, const BmpTarget& target) {
+    BmpFormat format;
+    if (!targetIsSound(target) || !parseFormat(data, size, bmpMaxPixelBytes, &format))
+        return false;
+    if (target.scanCount == 0)
+        return true;
+    const bool wide = target.bitsPerPixel == 32;
+    if (isRle(format.encoding))
+        (wide ? decodeRle<4> : decodeRle<3>)(data, size, format, target);
+    else
+        (wide ? decodeRows<4> : decodeRows<3>)(data, format, target);
+    return true;
+}
+
 bool decodeBmp(const uint8_t* data, size_t size, DecodedBitmap* out, uint64_t maxPixelBytes) {
     if (!out)
         return false;
     *out = DecodedBitmap{};
-    BmpFormat format;
-    if (!parseFormat(data, size, maxPixelBytes, &format))
+    BmpPicture picture;
+    if (!readBmpPicture(data, size, &picture, maxPixelBytes))
         return false;
-
-    const size_t bytes = static_cast<size_t>(format.width) * format.height * 4;
-    // RLE leaves skipped pixels black, so it starts from zeroed memory; the
-    // other encodings write every byte.
-    uint8_t* pixels =
-        static_cast<uint8_t*>(isRle(format.encoding) ? calloc(bytes, 1) : malloc(bytes));
+    const size_t bytes = static_cast<size_t>(picture.width) * picture.height * 4;
+    auto* pixels = static_cast<uint8_t*>(malloc(bytes));
     if (!pixels)
         return false;
-    if (isRle(format.encoding))
-        decodeRle(data, size, format, pixels);
-    else
-        decodeRows(data, format, pixels);
-
-    out->width = format.width;
-    out->height = format.height;
+    BmpTarget target;
+    target.bits = pixels;
+    target.width = picture.width;
+    target.height = picture.height;
+    target.stride = uint64_t{picture.width} * 4;
+    target.scanCount = picture.height;
+    decodeBmpInto(data, size, target);
+    out->width = picture.width;
+    out->height = picture.height;
     out->pixels = pixels;
     return true;
 }

@@ -1,5 +1,6 @@
-// Turns the bytes of a BMP file into a DecodedBitmap. A pure function over a
-// byte span: no files, no GDI objects, no global state.
+// Turns the bytes of a BMP file into 32-bit pixels, in a DecodedBitmap or
+// straight into rows the caller holds. Pure functions over a byte span: no
+// files, no GDI objects, no global state.
 #pragma once
 
 #include <stddef.h>
@@ -24,6 +25,38 @@ inline size_t decodedRowBytes(const DecodedBitmap& bitmap) {
 // at most 65535 pixels.
 constexpr uint64_t bmpMaxPixelBytes = (uint64_t{1} << 31) - 1;
 constexpr uint32_t bmpMaxSide = 65535;
+
+// What a BMP file's headers say, checked against its size.
+struct BmpPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // The bytes from the file's start that decoding reads: up to the end of
+    // the last row, or the whole file for an RLE stream.
+    size_t encodedBytes = 0;
+};
+
+// Reads and checks the headers of the formats decodeBmp decodes; false on
+// anything it would refuse. maxPixelBytes as for decodeBmp.
+bool readBmpPicture(const uint8_t* data, size_t size, BmpPicture* out,
+                    uint64_t maxPixelBytes = bmpMaxPixelBytes);
+
+// Rows of a DIB the caller holds, as GetDIBits describes them: the picture
+// sits at the DIB's top-left corner; what lies outside it is black.
+struct BmpTarget {
+    uint8_t* bits = nullptr; // scanCount rows of stride bytes
+    uint64_t width = 0;      // of the whole DIB, in pixels
+    uint64_t height = 0;     // of the whole DIB, in rows
+    bool topDown = false;
+    unsigned bitsPerPixel = 32; // 32 (blue, green, red, 0) or 24
+    uint64_t stride = 0;        // at least width * bitsPerPixel / 8
+    uint64_t firstScan = 0;     // counted from the DIB's first row in memory
+    uint64_t scanCount = 0;     // firstScan + scanCount at most height
+};
+
+// Decodes straight into the target's rows, every byte of them written, with
+// no copy of the picture in between. False, nothing written, when
+// readBmpPicture refuses the bytes.
+bool decodeBmpInto(const uint8_t* data, size_t size, const BmpTarget& target);
 
 // Decodes a whole BMP file: the headers dib/dib_header.h reads, palettes of 1, 4
 // and 8 bits, 24-bit rows, 16 and 32-bit pixels with masks, and RLE8 and RLE4.

@@ -1,7 +1,9 @@
 // LoadImageA and GetDIBits on real files, called the way the program calls
 // them: header query, then a pixel query that keeps what the header said.
 #include "bmp_writer.h"
+#include "child_process.h"
 #include "dib/dib_header.h"
+#include "temporary_directory.h"
 
 #include <windows.h>
 
@@ -31,25 +33,15 @@ constexpr DWORD untouched = 0xdeadbeef;
 
 class TempDir : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/bitmap-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& path : files_)
-            unlink(path.c_str());
-        rmdir(dir_.c_str());
-    }
+    void SetUp() override { dir_ = testing_support::makeTemporaryDirectory("bitmap"); }
+    void TearDown() override { testing_support::removeDirectory(dir_); }
     std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = dir_ + "/" + name;
         EXPECT_TRUE(bmp_writer::writeFile(path, bytes));
-        files_.push_back(path);
         return path;
     }
 
     std::string dir_;
-    std::vector<std::string> files_;
 };
 
 HBITMAP loadFile(const std::string& path) {
@@ -298,7 +290,6 @@ TEST_F(LoadImage, UnreadableFilesGiveNull) {
     // Opened waiting for a writer, a FIFO would hang the load for good.
     const std::string fifo = dir_ + "/fifo.bmp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    files_.push_back(fifo);
     struct Case {
         const char* what;
         std::string path;
@@ -330,39 +321,260 @@ TEST_F(LoadImage, RefusesWhatItDoesNotOffer) {
     DeleteObject(bitmap);
 }
 
-// A picture whose pixels need more memory than the process may have fails to
-// load, as an unreadable file does, and the next picture loads: in a child
-// whose address space is limited.
-TEST_F(LoadImage, PictureNeedingMoreMemoryThanThereIsGivesNull) {
+// RLE8 pictures of a side of 16384: 1 GiB of 32-bit pixels from a few bytes.
+constexpr int32_t hugeSide = 16384;
+
+// Pixels as the program receives them, 0x00RRGGBB, at column x of the row y
+// counted from the bottom.
+using PixelRule = uint32_t (*)(uint32_t x, uint32_t y);
+
+// Runs of 255 pixels (the last of each row 64) over four colours, each row
+// shifted by one colour from the row below.
+const std::vector<uint32_t> runColours = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff};
+
+uint32_t runPattern(uint32_t x, uint32_t y) {
+    return runColours[(x / 255 + y) % 4];
+}
+
+uint32_t allBlack(uint32_t, uint32_t) {
+    return 0;
+}
+
+std::vector<uint8_t> runPatternFile() {
+    BmpLayout layout;
+    layout.header.width = hugeSide;
+    layout.header.height = hugeSide;
+    layout.header.bitCount = 8;
+    layout.header.compression = BI_RLE8;
+    layout.header.colorsUsed = 4;
+    layout.palette = runColours;
+    for (int32_t y = 0; y < hugeSide; ++y) {
+        for (int32_t x = 0, run = 0; x < hugeSide; x += 255, ++run) {
+            layout.pixels.push_back(static_cast<uint8_t>(hugeSide - x < 255 ? hugeSide - x : 255));
+            layout.pixels.push_back(static_cast<uint8_t>((run + y) % 4));
+        }
+        layout.pixels.insert(layout.pixels.end(), {0, 0}); // end of line
+    }
+    layout.pixels.insert(layout.pixels.end(), {0, 1}); // end of bitmap
+    return bmp_writer::bmpFile(layout);
+}
+
+// An RLE8 file of one palette entry and nothing but the end of bitmap.
+std::vector<uint8_t> emptyRleFile(int32_t width, int32_t height) {
+    BmpLayout layout;
+    layout.header.width = width;
+    layout.header.height = height;
+    layout.header.bitCount = 8;
+    layout.header.compression = BI_RLE8;
+    layout.header.colorsUsed = 2;
+    layout.palette = {0xffffff, 0x000000};
+    layout.pixels = {0, 1};
+    return bmp_writer::bmpFile(layout);
+}
+
+// What the child of an address-space case tells by its exit code.
+enum LimitedOutcome {
+    loadedRight = 0,
+    refused = 1,        // no bitmap, or no memory for the program's buffer
+    wrongPixels = 2,    // loaded, but not the picture written
+    smallNotLoaded = 3, // the small picture after it did not load
+    noLimit = 4,        // setrlimit failed
+};
+
+// The program's sequence (load, header query, its own buffer, pixel query) on
+// one picture, then a small one; the exit code says how it went.
+[[noreturn]] void loadUnderLimit(rlim_t limit, const std::string& path, PixelRule expected,
+                                 const std::string& smallPath) {
+    const struct rlimit addressSpace = {limit, limit};
+    if (setrlimit(RLIMIT_AS, &addressSpace) != 0)
+        _exit(noLimit);
+    int outcome = refused;
+    if (HBITMAP bitmap = loadFile(path)) {
+        int result = 0;
+        HeaderWithMasks info = headerQuery(bitmap, &result);
+        const uint32_t width = static_cast<uint32_t>(info.header.biWidth);
+        const uint32_t height = static_cast<uint32_t>(info.header.biHeight);
+        auto* pixels = static_cast<uint8_t*>(malloc(size_t{width} * height * 4));
+        info.header.biBitCount = 32;
+        if (pixels &&
+            GetDIBits(nullptr, bitmap, 0, height, pixels, reinterpret_cast<BITMAPINFO*>(&info),
+                      DIB_RGB_COLORS) == static_cast<int>(height)) {
+            outcome = loadedRight;
+            const uint8_t* pixel = pixels;
+            for (uint32_t y = 0; y < height && outcome == loadedRight; ++y)
+                for (uint32_t x = 0; x < width; ++x, pixel += 4)
+                    if (static_cast<uint32_t>(pixel[0] | pixel[1] << 8 | pixel[2] << 16 |
+                                              pixel[3] << 24) != expected(x, y)) {
+                        outcome = wrongPixels;
+                        break;
+                    }
+        }
+        free(pixels);
+        DeleteObject(bitmap);
+    }
+    HBITMAP small = loadFile(smallPath);
+    if (!small || !DeleteObject(small))
+        _exit(smallNotLoaded);
+    _exit(outcome);
+}
+
+// Pictures a few bytes long that declare a large size, under a fixed
+// address-space limit that one copy of their pixels fits and two do not: the
+// program's buffer is the one copy, so those of 1 GiB load with their pixels
+// right, and one of 2 GB fails as an unreadable file does (the program then
+// shows its message), leaving the process able to load the next.
+TEST_F(LoadImage, LargePicturesLoadWhereTheProgramsBufferFits) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
 #endif
-    // RLE8, 30000 x 17000: a few bytes on disk, 2 GB of 32-bit pixels once decoded.
-    BmpLayout huge;
-    huge.header.width = 30000;
-    huge.header.height = 17000;
-    huge.header.bitCount = 8;
-    huge.header.compression = BI_RLE8;
-    huge.header.colorsUsed = 1;
-    huge.palette = {0x000000};
-    huge.pixels = {0, 1}; // end of bitmap
-    const std::string hugePath = file("huge.bmp", bmp_writer::bmpFile(huge));
+    const rlim_t limit = rlim_t{3} << 29; // 1.5 GiB
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        PixelRule expected;
+        LimitedOutcome outcome;
+    };
+    const Case cases[] = {
+        {"16384 x 16384 in 64 bytes", emptyRleFile(hugeSide, hugeSide), allBlack, loadedRight},
+        {"16384 x 16384 in runs", runPatternFile(), runPattern, loadedRight},
+        {"30000 x 17000 in 64 bytes", emptyRleFile(30000, 17000), allBlack, refused},
+    };
     const std::string smallPath = file("small.bmp", bmp_writer::rgb24File(3, 2, sample));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const struct rlimit limit = {rlim_t{1} << 30, rlim_t{1} << 30};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(3);
-        if (loadFile(hugePath))
-            _exit(1);
-        HBITMAP small = loadFile(smallPath);
-        _exit(small && DeleteObject(small) ? 0 : 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes.size() < 100) {
+            EXPECT_EQ(c.bytes.size(), 64u);
+        }
+        const std::string path = file("huge.bmp", c.bytes);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            loadUnderLimit(limit, path, c.expected, smallPath);
+        testing_support::ChildProcess child{pid};
+        const std::optional<int> status =
+            testing_support::waitForExit(child, std::chrono::seconds(60));
+        if (!status)
+            testing_support::stopProcess(child);
+        ASSERT_TRUE(status.has_value()) << "the child did not end within a minute";
+        EXPECT_EQ(*status, c.outcome)
+            << "0: loaded right; 1: refused; 2: wrong pixels; 3: the small one did not load; "
+               "4: no limit; above 128: a signal";
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the huge one loaded; 2: the small one did not";
+}
+
+// GetDIBits decodes an RLE picture straight into the caller's rows, whatever
+// part and shape of DIB it asks for, as it does a plain one: each DIB written
+// here from the picture's pixels as Windows places them (the picture at the
+// DIB's top-left corner, black around it).
+TEST_F(LoadImage, AnyPartOfTheDibComesOutAsWrittenForRleAndPlainFiles) {
+    // 3 x 2, top row first, as RLE8 (bottom row first in the stream) and 24-bit.
+    BmpLayout rle;
+    rle.header.width = 3;
+    rle.header.height = 2;
+    rle.header.bitCount = 8;
+    rle.header.compression = BI_RLE8;
+    rle.header.colorsUsed = 6;
+    rle.palette = sample;
+    rle.pixels = {0, 3, 3, 4, 5, 0, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1};
+    const std::vector<std::string> paths = {file("rle.bmp", bmp_writer::bmpFile(rle)),
+                                            file("plain.bmp", bmp_writer::rgb24File(3, 2, sample))};
+    struct Shape {
+        int32_t width, height; // of the DIB; negative height: top-down
+        WORD bits;
+        UINT start, lines;
+    };
+    const Shape shapes[] = {
+        {3, 2, 32, 0, 2},  {3, 2, 24, 0, 2}, {3, -2, 32, 0, 2}, {3, 2, 32, 1, 1},
+        {3, -2, 24, 1, 5}, {2, 2, 32, 0, 2}, {5, 3, 32, 0, 3},  {5, -3, 24, 0, 3},
+        {5, 3, 24, 2, 1},  {1, 4, 32, 1, 3}, {3, 1, 32, 0, 1},  {4, -1, 24, 0, 1},
+    };
+    for (const std::string& path : paths) {
+        HBITMAP bitmap = loadFile(path);
+        ASSERT_NE(bitmap, nullptr) << path;
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(path + ": " + std::to_string(shape.width) + " x " +
+                         std::to_string(shape.height) + " x " + std::to_string(shape.bits) +
+                         ", from " + std::to_string(shape.start));
+            const bool topDown = shape.height < 0;
+            const uint32_t rows = static_cast<uint32_t>(topDown ? -shape.height : shape.height);
+            const size_t bytes = shape.bits / 8u;
+            const size_t stride = (shape.width * bytes + 3) / 4 * 4;
+            const uint32_t copied = shape.start >= rows                ? 0
+                                    : shape.lines < rows - shape.start ? shape.lines
+                                                                       : rows - shape.start;
+            std::vector<uint8_t> expected(stride * (copied + 1), 0xcc);
+            for (uint32_t i = 0; i < copied; ++i) {
+                const uint32_t scan = shape.start + i;
+                const uint32_t fromTop = topDown ? scan : rows - 1 - scan;
+                uint8_t* row = expected.data() + stride * i;
+                memset(row, 0, stride);
+                for (uint32_t x = 0; x < static_cast<uint32_t>(shape.width); ++x) {
+                    const uint32_t rgb = fromTop < 2 && x < 3 ? sample[fromTop * 3 + x] : 0;
+                    row[x * bytes] = static_cast<uint8_t>(rgb);
+                    row[x * bytes + 1] = static_cast<uint8_t>(rgb >> 8);
+                    row[x * bytes + 2] = static_cast<uint8_t>(rgb >> 16);
+                }
+            }
+            BITMAPINFOHEADER header = {
+                sizeof header, shape.width, shape.height, 1, shape.bits, BI_RGB, 0, 0, 0, 0, 0};
+            std::vector<uint8_t> pixels(expected.size(), 0xcc);
+            EXPECT_EQ(GetDIBits(nullptr, bitmap, shape.start, shape.lines, pixels.data(),
+                                reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS),
+                      static_cast<int>(copied));
+            EXPECT_EQ(pixels, expected);
+        }
+        DeleteObject(bitmap);
+    }
+}
+
+// Files holding more than their picture: bytes past the last row, a gap
+// before the rows, an RLE stream far longer than its pixels. They load with
+// the pixels written, as tidy ones do.
+TEST_F(LoadImage, FilesLongerThanTheirPictureLoadTheirPixels) {
+    BmpLayout trailing;
+    trailing.header.width = 3;
+    trailing.header.height = 2;
+    trailing.header.bitCount = 24;
+    // Bottom row first, each padded to 12 bytes; then bytes no row holds.
+    trailing.pixels = {0xc0, 0xb0, 0xa0, 0xf0, 0xe0, 0xd0, 0x03, 0x02, 0x01, 0, 0, 0,
+                       0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0x90, 0x80, 0x70, 0, 0, 0};
+    trailing.pixels.resize(trailing.pixels.size() + 5000, 0x77);
+    BmpLayout gap = trailing;
+    gap.pixels.resize(24);
+    gap.gapBeforePixels = 5000;
+    // RLE8: thousands of moves of nothing, then the picture as in the test above.
+    BmpLayout longStream;
+    longStream.header.width = 3;
+    longStream.header.height = 2;
+    longStream.header.bitCount = 8;
+    longStream.header.compression = BI_RLE8;
+    longStream.header.colorsUsed = 6;
+    longStream.palette = sample;
+    for (int i = 0; i < 3000; ++i)
+        longStream.pixels.insert(longStream.pixels.end(), {0, 2, 0, 0});
+    longStream.pixels.insert(longStream.pixels.end(),
+                             {0, 3, 3, 4, 5, 0, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1});
+    const std::vector<uint8_t> expected = {
+        0xc0, 0xb0, 0xa0, 0, 0xf0, 0xe0, 0xd0, 0, 0x03, 0x02, 0x01, 0, // bottom row
+        0x30, 0x20, 0x10, 0, 0x60, 0x50, 0x40, 0, 0x90, 0x80, 0x70, 0, // top row
+    };
+    for (const BmpLayout* layout : {&trailing, &gap, &longStream}) {
+        const std::vector<uint8_t> bytes = bmp_writer::bmpFile(*layout);
+        SCOPED_TRACE(bytes.size());
+        HBITMAP bitmap = loadFile(file("long.bmp", bytes));
+        ASSERT_NE(bitmap, nullptr);
+        int result = 0;
+        HeaderWithMasks info = headerQuery(bitmap, &result);
+        EXPECT_EQ(info.header.biWidth, 3);
+        EXPECT_EQ(info.header.biHeight, 2);
+        info.header.biBitCount = 32;
+        std::vector<uint8_t> pixels(expected.size(), 0xcc);
+        EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 2, pixels.data(),
+                            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                  2);
+        EXPECT_EQ(pixels, expected);
+        DeleteObject(bitmap);
+    }
 }
 
 TEST_F(LoadImage, SuiteFileLoadsThroughTheRealFunctions) {
