@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,7 +31,29 @@ bool isId(unsigned long value) {
     return value >= 1 && value <= maxId;
 }
 
-void checkDecoded(const DisplayConfiguration& decoded) {
+// A number as the encoder writes it: no leading zeros, no minus before 0.
+std::string canonicalNumber(std::string token) {
+    const bool negative = !token.empty() && token[0] == '-';
+    const size_t digits = token.find_first_not_of('0', negative ? 1 : 0);
+    if (digits == std::string::npos)
+        return "0";
+    return (negative ? "-" : "") + token.substr(digits);
+}
+
+std::vector<std::string> numbersOf(const std::string& text) {
+    std::vector<std::string> tokens(1);
+    for (char c : text) {
+        if (c == ' ')
+            tokens.emplace_back();
+        else
+            tokens.back() += c;
+    }
+    for (std::string& token : tokens)
+        token = canonicalNumber(token);
+    return tokens;
+}
+
+void checkDecoded(const std::string& text, const DisplayConfiguration& decoded) {
     fuzzCheck(decoded.screen.width > 0 && decoded.screen.height > 0, "a positive screen size");
     fuzzCheck(decoded.primary <= maxId, "the primary output is 0 or an X id");
     fuzzCheck(!decoded.crtcs.empty(), "at least one CRTC");
@@ -47,6 +70,8 @@ void checkDecoded(const DisplayConfiguration& decoded) {
     fuzzCheck(decodeConfiguration(line, &again), "an encoded configuration decodes");
     fuzzCheck(again == decoded, "an encoded configuration decodes to the same");
     fuzzCheck(encodeConfiguration(again) == line, "encoding is canonical");
+    // Exactly such a line: its numbers are those encoded, leading zeros aside.
+    fuzzCheck(numbersOf(text) == numbersOf(line), "nothing but the line's numbers decodes");
 }
 
 // The millimetres one side gets at `newPixels`, through scaledScreenSize.
@@ -96,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzCheck(decoded == sentinel(), "a garbled text leaves the configuration alone");
         return 0;
     }
-    checkDecoded(decoded);
+    checkDecoded(text, decoded);
     // The guard scales the saved size to a screen of up to 65535 pixels a side;
     // the header allows any int.
     checkScaling(decoded.screen, width, height);
