@@ -6,6 +6,7 @@
 #include "window/device_context.h"
 #include "window/window_lifecycle.h"
 #include "x11/x11_connection.h"
+#include "x11/x_error_trap.h"
 
 #include <cstring>
 #include <new>
@@ -141,7 +142,8 @@ extern "C" BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
         current.deviceContext = nullptr;
         return TRUE;
     }
-    if (!deviceContext || !deviceContext->config)
+    // No drawable: another client destroyed the window.
+    if (!deviceContext || !deviceContext->config || !deviceContext->drawable)
         return FALSE;
     if (!glXMakeCurrent(x, deviceContext->drawable, context->context))
         return FALSE;
@@ -175,11 +177,23 @@ void releaseCurrentOnDestroy(HWND window) {
     wglMakeCurrent(nullptr, nullptr);
 }
 
+// Another client destroyed the window the context draws into: the context
+// lets go of it the same way, and what GLX asks of the drawable on the way
+// fails quietly. The program's later GL calls then have no current context.
+void releaseCurrentOnLoss(HWND window) {
+    if (!window->dc || window->dc != current.deviceContext)
+        return;
+    XErrorTrap trap(x11Display());
+    releaseCurrentOnDestroy(window);
+    trap.end();
+}
+
 } // namespace
 
 WindowListener currentContextListener() {
     WindowListener listener;
     listener.destroyed = releaseCurrentOnDestroy;
+    listener.xWindowLost = releaseCurrentOnLoss;
     return listener;
 }
 
@@ -200,7 +214,8 @@ extern "C" PROC WINAPI wglGetProcAddress(LPCSTR name) {
 }
 
 extern "C" BOOL WINAPI SwapBuffers(HDC deviceContext) {
-    if (!deviceContext || !deviceContext->config)
+    // Nothing is drawn into a window another client destroyed.
+    if (!deviceContext || !deviceContext->config || !deviceContext->drawable)
         return FALSE;
     HGLRC context = current.context;
     HWND window = deviceContext->window;

@@ -7,7 +7,8 @@ namespace layer {
 
 // A window destroyed while its device context is current takes the current
 // context along, as on Windows: the thread has no current context or DC then.
-// The layer's start-up subscribes it.
+// So does one whose X window another client destroyed. The layer's start-up
+// subscribes it.
 WindowListener currentContextListener();
 
 } // namespace layer

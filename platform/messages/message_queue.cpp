@@ -130,7 +130,8 @@ HWND windowNeedingPaint(HWND filter) {
     while (!pending.empty()) {
         HWND w = pending.back();
         pending.pop_back();
-        if (!isLiveWindow(w) || !w->visible)
+        // What another client destroyed has nothing left to paint on.
+        if (!isLiveWindow(w) || !w->visible || !w->xwindow)
             continue;
         if (w->needsPaint && (!filter || isDescendant(filter, w)))
             return w;

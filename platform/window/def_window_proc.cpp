@@ -81,7 +81,8 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wPara
             return FALSE; // the old text stays
         }
         if (!window->parent) {
-            setWindowTitle(window);
+            if (window->xwindow)
+                setWindowTitle(window);
         } else {
             InvalidateRect(window, nullptr, TRUE);
         }

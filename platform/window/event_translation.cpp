@@ -121,6 +121,19 @@ Translation onConfigure(const XEvent& event, const EventFacts& facts, KeyboardMe
     return t;
 }
 
+// An X window destroyed by another client: a top-level (or the GL child that
+// is its picture) is asked to close, as the user would, so the program's own
+// close path runs; a control just goes from the screen.
+Translation onDestroy(const XEvent& event, const EventFacts& facts, KeyboardMemory&) {
+    Translation t;
+    if (event.xdestroywindow.window != event.xdestroywindow.event)
+        return t;
+    t.xWindowDestroyed = true;
+    if (facts.receiver != EventReceiver::Child)
+        t.message = {Recipient::EventWindow, Delivery::Posted, WM_CLOSE, 0, 0};
+    return t;
+}
+
 // The window manager's close is the close box's system command.
 Translation onClientMessage(const XEvent& event, const EventFacts& facts, KeyboardMemory&) {
     const XClientMessageEvent& message = event.xclient;
@@ -161,8 +174,9 @@ const EventRoute routes[] = {
     {Expose, ExposureMask, topLevel | child | glChild, onExpose},
     {FocusIn, FocusChangeMask, topLevel, onFocus},
     {FocusOut, FocusChangeMask, topLevel, onFocus},
-    // The mask brings the other structure events (map, unmap, destroy) too.
+    // The mask brings map and unmap too, which need no translation.
     {ConfigureNotify, StructureNotifyMask, topLevel | child, onConfigure},
+    {DestroyNotify, StructureNotifyMask, topLevel | child | glChild, onDestroy},
     {ClientMessage, 0, topLevel, onClientMessage},
 };
 

@@ -61,6 +61,9 @@ struct Translation {
     bool answerPing = false; // the window manager asked whether we are alive
     // A top-level's X window now has this size (the manager's doing or ours); 0 x 0 otherwise.
     int configuredWidth = 0, configuredHeight = 0;
+    // The X window the event came to is destroyed. The layer forgets its own
+    // before destroying them, so one it still knows went by another client's doing.
+    bool xWindowDestroyed = false;
 };
 
 Translation translateEvent(const XEvent& event, const EventFacts& facts, KeyboardMemory& keyboard);

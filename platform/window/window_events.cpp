@@ -1,6 +1,7 @@
 #include "window/window_events.h"
 
 #include "window/window_record.h"
+#include "window/x_window_loss.h"
 #include "x11/x11_connection.h"
 
 #include <X11/XKBlib.h>
@@ -76,6 +77,9 @@ void translateXEvent(XEvent& event, InputSink sink) {
         facts.keysym = XLookupKeysym(&event.xkey, 0);
     }
     const Translation t = translateEvent(event, facts, keyboard);
+    // A window asks to close once, whether its GL child or itself goes first.
+    if (t.xWindowDestroyed && !loseXWindow(window, event.xdestroywindow.window))
+        return;
     if (t.needsPaint)
         window->needsPaint = true;
     if (t.configuredWidth > 0 && window->pictureScaled)

@@ -43,6 +43,13 @@ void notifyDestroyed(HWND window) {
     });
 }
 
+void notifyXWindowLost(HWND window) {
+    tellEach([window](const WindowListener& l) {
+        if (l.xWindowLost)
+            l.xWindowLost(window);
+    });
+}
+
 void notifyScreenSaveByDefault() {
     tellEach([](const WindowListener& l) {
         if (l.screenSaveByDefault)

@@ -16,6 +16,9 @@ struct WindowListener {
     void (*topLevelGone)(HWND window) = nullptr;
     // As a window's record goes, after WM_NCDESTROY: its handle is dead from here on.
     void (*destroyed)(HWND window) = nullptr;
+    // Another client destroyed the window's X window or its GL child: told
+    // while its device context still names the drawable, which is gone.
+    void (*xWindowLost)(HWND window) = nullptr;
     // DefWindowProcA reached SC_SCREENSAVE: what lets the screen saver start.
     void (*screenSaveByDefault)() = nullptr;
     // DefWindowProcA reached SC_MONITORPOWER, with its level (-1 on, 1 low, 2 off).
@@ -28,6 +31,7 @@ void addWindowListener(const WindowListener& listener);
 void notifyTopLevelShown(HWND window);
 void notifyTopLevelGone(HWND window);
 void notifyDestroyed(HWND window);
+void notifyXWindowLost(HWND window);
 void notifyScreenSaveByDefault();
 void notifyMonitorPowerByDefault(int level);
 

@@ -59,13 +59,13 @@ void destroyRecord(HWND window);
 
 // Frees what the record owns, in reverse order of creation: the device
 // context, the GL child and its colormap, then the X window itself (its
-// properties go with it).
+// properties go with it). X windows another client destroyed are 0 by now.
 void releaseOwned(HWND window) {
     Display* x = x11Display();
+    forgetWindow(window);
     delete window->dc;
     window->dc = nullptr;
     if (window->glWindow) {
-        forgetXWindow(window->glWindow);
         XDestroyWindow(x, window->glWindow);
         window->glWindow = 0;
     }
@@ -73,9 +73,10 @@ void releaseOwned(HWND window) {
         XFreeColormap(x, window->glColormap);
         window->glColormap = 0;
     }
-    forgetXWindow(window->xwindow);
-    XDestroyWindow(x, window->xwindow);
-    window->xwindow = 0;
+    if (window->xwindow) {
+        XDestroyWindow(x, window->xwindow);
+        window->xwindow = 0;
+    }
 }
 
 } // namespace
@@ -246,6 +247,8 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
         return FALSE;
     const BOOL wasVisible = window->visible ? TRUE : FALSE;
     Display* x = x11Display();
+    // A window whose X window another client destroyed changes its state only.
+    const bool onScreen = window->xwindow != 0;
     switch (command) {
     case SW_HIDE:
         if (window->visible) {
@@ -254,16 +257,16 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
             window->proc(window, WM_SHOWWINDOW, FALSE, 0);
             if (!window->parent)
                 notifyTopLevelGone(window);
-            if (window->parent)
+            if (onScreen && window->parent)
                 XUnmapWindow(x, window->xwindow);
-            else
+            else if (onScreen)
                 XWithdrawWindow(x, window->xwindow, x11Screen());
             XFlush(x);
         }
         break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-        if (!window->parent)
+        if (onScreen && !window->parent)
             XIconifyWindow(x, window->xwindow, x11Screen());
         break;
     default:
@@ -271,11 +274,12 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
             window->visible = true;
             window->style |= WS_VISIBLE;
             window->proc(window, WM_SHOWWINDOW, TRUE, 0);
-            XMapWindow(x, window->xwindow);
+            if (onScreen)
+                XMapWindow(x, window->xwindow);
             if (window->glWindow)
                 XMapWindow(x, window->glWindow);
-            window->needsPaint = true;
-            if (!window->parent) {
+            window->needsPaint = onScreen;
+            if (onScreen && !window->parent) {
                 waitUntilMapped(window->xwindow);
                 if (window->pictureScaled) {
                     // Where the primary monitor is needs memory; without it
@@ -287,8 +291,9 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
                     }
                 }
                 learnFrameMetrics(*window);
-                notifyTopLevelShown(window);
             }
+            if (!window->parent)
+                notifyTopLevelShown(window);
             XFlush(x);
         }
         break;
@@ -307,6 +312,8 @@ extern "C" BOOL WINAPI MoveWindow(HWND window, int x, int y, int w, int h, BOOL 
     const unsigned ch = static_cast<unsigned>(std::max(1, clientHeight(*window)));
     // Tell the window manager the new place and size first: it keeps fixed sizes.
     // Children stay where their parent's client area puts them.
+    if (!window->xwindow)
+        return TRUE; // another client destroyed its X window: the rectangles are all there is
     POINT corner = {x, y};
     if (!window->parent) {
         // Where the primary monitor is needs memory; without it the window stays.
@@ -397,7 +404,7 @@ extern "C" HWND WINAPI SetFocus(HWND window) {
 
 extern "C" BOOL WINAPI SetForegroundWindow(HWND window) {
     window = topLevelOf(window);
-    if (!isLiveWindow(window))
+    if (!isLiveWindow(window) || !window->xwindow)
         return FALSE;
     Display* x = x11Display();
     XRaiseWindow(x, window->xwindow);

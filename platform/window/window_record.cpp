@@ -49,17 +49,17 @@ void registerXWindow(Window xwindow, HWND window) {
 }
 
 void forgetXWindow(Window xwindow) {
-    auto found = registry.byXWindow.find(xwindow);
-    if (found == registry.byXWindow.end())
-        return;
-    HWND window = found->second;
-    registry.byXWindow.erase(found);
-    if (window->xwindow == xwindow) {
-        registry.live.erase(window);
-        registry.topLevels.erase(
-            std::remove(registry.topLevels.begin(), registry.topLevels.end(), window),
-            registry.topLevels.end());
-    }
+    registry.byXWindow.erase(xwindow);
+}
+
+void forgetWindow(HWND window) {
+    for (Window xwindow : {window->xwindow, window->glWindow})
+        if (xwindow)
+            forgetXWindow(xwindow);
+    registry.live.erase(window);
+    registry.topLevels.erase(
+        std::remove(registry.topLevels.begin(), registry.topLevels.end(), window),
+        registry.topLevels.end());
 }
 
 const std::vector<HWND>& topLevelWindows() {

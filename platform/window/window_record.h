@@ -39,6 +39,9 @@ struct HWND__ {
     bool visible = false;
     bool needsPaint = false;
     bool destroying = false;
+    // Another client destroyed its X window or its GL child: those are 0 from
+    // then on, and the layer makes no request on them.
+    bool xWindowLost = false;
     HDC dc = nullptr; // made by the first GetDC
     // State of the window's own class (dialog, button), owned by that class.
     void* classData = nullptr;
@@ -69,8 +72,12 @@ bool isLiveWindow(HWND window);
 // class whose procedure is `classProc`; else null.
 void* classDataOf(HWND window, WNDPROC classProc);
 HWND windowFromXWindow(Window xwindow);
+// The first X window registered for a record makes it live.
 void registerXWindow(Window xwindow, HWND window);
+// Events for it find no window any more; the record stays live.
 void forgetXWindow(Window xwindow);
+// As the record goes: its handle is dead from here on.
+void forgetWindow(HWND window);
 const std::vector<HWND>& topLevelWindows();
 
 HWND topLevelOf(HWND window);

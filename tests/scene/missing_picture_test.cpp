@@ -136,6 +136,30 @@ TEST_F(MissingPicture, PictureBeyondTheMemoryLimitShowsTheBoxThenTheFirstTwo) {
     EXPECT_TRUE(colourNear(at(3, 3), {220, 30, 30}, 12));
 }
 
+// Another client destroying the box (xdotool windowclose is XDestroyWindow)
+// answers it as OK does: the presentation goes on with what loaded.
+TEST_F(MissingPicture, BoxDestroyedByAnotherClientGoesOnAsOkDoes) {
+    const bool present[5] = {true, true, false, true, true};
+    prepare(present, false);
+    SpawnOptions options;
+    options.stderrPath = directory + "/stderr.txt";
+    launch("windowed", options);
+    auto box = findWindow(x, boxTitle, 20s);
+    ASSERT_TRUE(box.has_value()) << "no message box";
+    XDestroyWindow(x, *box);
+    XFlush(x);
+    findPresentation();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return colourNear(at(3, 3), {220, 30, 30}, 12);
+        },
+        10s))
+        << "no slide drawn after the box went";
+    EXPECT_FALSE(findWindow(x, boxTitle, 500ms).has_value()) << "a second box";
+    const std::string said = readFile(directory + "/stderr.txt");
+    EXPECT_EQ(said.find("X error"), std::string::npos) << said;
+}
+
 TEST_F(MissingPicture, FirstMissingLeavesEverySlideWhite) {
     const bool present[5] = {false, true, true, true, true};
     start(present, "windowed", false);

@@ -122,6 +122,10 @@ bool IntroSession::running() const {
            info.si_pid == 0;
 }
 
+std::string IntroSession::standardError() const {
+    return readFile(directory + "/stderr.txt");
+}
+
 std::optional<Window> IntroSession::waitForPresentation() const {
     return findWindow(x, presentationTitle, std::chrono::seconds(30));
 }

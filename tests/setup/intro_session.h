@@ -62,6 +62,8 @@ class IntroSession {
     std::optional<int> waitForExit(bool* presentationSeen);
     // Without collecting the exit status.
     bool running() const;
+    // What the program wrote to its standard error so far.
+    std::string standardError() const;
 
   private:
     testing_support::XServer server;

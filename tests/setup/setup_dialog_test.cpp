@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"FullscreenClickedAgain", {&fullscreenRadio}, Mode::Fullscreen}),
     [](const ::testing::TestParamInfo<ChoiceCase>& param) { return param.param.name; });
 
-enum class Leave { ExitButton, AltF4, CloseBox };
+// DestroyedByAnotherClient: xdotool windowclose, which is XDestroyWindow from
+// another connection; the program ends as its Exit button has it.
+enum class Leave { ExitButton, AltF4, CloseBox, DestroyedByAnotherClient };
 
 struct LeaveCase {
     const char* name;
@@ -144,6 +146,10 @@ TEST_P(SetupQuitTest, EndsWithoutOpeningAnything) {
     case Leave::CloseBox:
         clickCloseBox(session);
         break;
+    case Leave::DestroyedByAnotherClient:
+        XDestroyWindow(session.probe(), session.dialog());
+        XFlush(session.probe());
+        break;
     }
     bool presentationSeen = true;
     EXPECT_EQ(session.waitForExit(&presentationSeen), std::optional<int>(0));
@@ -151,6 +157,9 @@ TEST_P(SetupQuitTest, EndsWithoutOpeningAnything) {
     const ScreenRect screen = testing_support::screenSize(session.probe());
     EXPECT_EQ(screen.width, screenWidth) << "the display mode stayed";
     EXPECT_EQ(screen.height, screenHeight);
+    // Nothing is asked of windows that are gone.
+    EXPECT_EQ(session.standardError().find("X error"), std::string::npos)
+        << session.standardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"AltF4", Leave::AltF4, false},
                       LeaveCase{"ExitButtonUnderOpenbox", Leave::ExitButton, true},
                       LeaveCase{"CloseBoxUnderOpenbox", Leave::CloseBox, true},
-                      LeaveCase{"AltF4UnderOpenbox", Leave::AltF4, true}),
+                      LeaveCase{"AltF4UnderOpenbox", Leave::AltF4, true},
+                      LeaveCase{"DestroyedByAnotherClient", Leave::DestroyedByAnotherClient, false},
+                      LeaveCase{"DestroyedByAnotherClientUnderOpenbox",
+                                Leave::DestroyedByAnotherClient, true}),
     [](const ::testing::TestParamInfo<LeaveCase>& param) { return param.param.name; });
 
 // Nothing happens for a while: the dialog stays, the program runs, nothing opens.

@@ -413,6 +413,61 @@ TEST_F(RealModeSwitch, FullscreenStateIsAskedOnceTheMonitorIsTheWindowsSize) {
     EXPECT_TRUE(restored());
 }
 
+// Another client destroying the presentation window (xdotool windowclose is
+// XDestroyWindow) ends the presentation as a close does: exit code 0 and the
+// display back, with no stream of X errors about the window that is gone.
+struct DestroyedCase {
+    const char* name;
+    const char* mode;
+    bool windowManager; // under openbox a fullscreen picture is scaled through a framebuffer
+};
+
+void PrintTo(const DestroyedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DestroyedByAnotherClient : public RealModeSwitch,
+                                 public ::testing::WithParamInterface<DestroyedCase> {};
+
+TEST_P(DestroyedByAnotherClient, EndsAsACloseDoes) {
+    const DestroyedCase& c = GetParam();
+    if (c.windowManager)
+        windowManager = startOpenbox(server.display);
+    launch(c.mode);
+    if (std::string(c.mode) == "fullscreen") {
+        ASSERT_TRUE(waitUntil([&] { return screenSize(x).width == 800; }, 10s));
+    }
+    // Frames are being drawn into it: the first slide shows.
+    const ScreenRect client = windowRectOnScreen(x, window);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Rgb seen = pixelOnScreen(x, client.x + 3, client.y + 3);
+            return colourNear(seen, {slideColours[0].r, slideColours[0].g, slideColours[0].b}, 12);
+        },
+        10s));
+    XDestroyWindow(x, window);
+    XFlush(x);
+    const auto code = waitForExit(program, 10s);
+    const std::string said = readFile(directory + "/stderr.txt");
+    size_t errors = 0;
+    for (size_t at = said.find("X error"); at != std::string::npos;
+         at = said.find("X error", at + 1))
+        ++errors;
+    // A frame under way as the window went may fail; none after.
+    EXPECT_LE(errors, 3u) << said.substr(0, 1000);
+    ASSERT_TRUE(code.has_value()) << "still running 10 s after its window was destroyed";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DestroyedByAnotherClient,
+                         ::testing::Values(DestroyedCase{"fullscreen", "fullscreen", false},
+                                           DestroyedCase{"fullscreenUnderOpenbox", "fullscreen",
+                                                         true},
+                                           DestroyedCase{"windowed", "windowed", false},
+                                           DestroyedCase{"windowedUnderOpenbox", "windowed", true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
 // Two and three monitors: only the primary switches, in place, and every
 // output, the primary mark and the screen size come back.
 struct MonitorsCase {

@@ -233,7 +233,7 @@ TEST(EventTranslation, EachKindOfWindowSelectsWhatItTranslates) {
         {EventReceiver::Child, ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                    EnterWindowMask | LeaveWindowMask | ExposureMask |
                                    StructureNotifyMask},
-        {EventReceiver::GlChild, ExposureMask},
+        {EventReceiver::GlChild, ExposureMask | StructureNotifyMask},
     };
     for (const auto& c : cases)
         EXPECT_EQ(eventMaskFor(c.receiver), c.mask) << static_cast<int>(c.receiver);
@@ -268,5 +268,45 @@ TEST(EventTranslation, ConfigureGivesATopLevelsOwnNewSize) {
         EXPECT_EQ(t.configuredWidth, c.width);
         EXPECT_EQ(t.configuredHeight, c.height);
         EXPECT_FALSE(t.message.has_value());
+    }
+}
+
+// Another client destroying one of our X windows: the layer forgets its own
+// before destroying them, so any destroy that reaches a known window is
+// another's doing. The window itself hears of it, not its parent.
+TEST(EventTranslation, DestroyAsksATopLevelToCloseAndTellsTheLayer) {
+    const auto destroy = [](Window event, Window window) {
+        XEvent e = plainEvent(DestroyNotify);
+        e.xdestroywindow.event = event;
+        e.xdestroywindow.window = window;
+        return e;
+    };
+    const struct {
+        const char* what;
+        XEvent event;
+        EventReceiver receiver;
+        bool destroyed, closes;
+    } cases[] = {
+        {"the top-level destroyed", destroy(7, 7), EventReceiver::TopLevel, true, true},
+        {"the GL child, the window's picture, destroyed", destroy(8, 8), EventReceiver::GlChild,
+         true, true},
+        {"a control destroyed", destroy(9, 9), EventReceiver::Child, true, false},
+        {"a window below the one told destroyed", destroy(7, 9), EventReceiver::TopLevel, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyboardMemory keyboard;
+        const Translation t = translateEvent(c.event, factsFor(c.receiver), keyboard);
+        EXPECT_EQ(t.xWindowDestroyed, c.destroyed);
+        ASSERT_EQ(t.message.has_value(), c.closes);
+        if (!c.closes)
+            continue;
+        // Posted, after whatever the program posted before, as Escape's close is.
+        EXPECT_EQ(t.message->recipient, Recipient::EventWindow);
+        EXPECT_EQ(t.message->delivery, Delivery::Posted);
+        EXPECT_EQ(t.message->message, static_cast<UINT>(WM_CLOSE));
+        EXPECT_EQ(t.message->wParam, 0u);
+        EXPECT_EQ(t.message->lParam, 0);
     }
 }
