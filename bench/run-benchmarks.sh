@@ -2,7 +2,8 @@
 # Runs the benchmarks of a Linux build with tests (the linux preset) on a
 # private Xvfb and prints their figures, after a line saying when and on what:
 # the program's frames over the layer, the same pattern on bare GLX (both with
-# swap interval 1 asked for), and loading the five pictures with their mipmaps.
+# swap interval 1 asked for), loading the five pictures with their mipmaps, and
+# the memory one picture costs (one of 16384 x 16384 needs about 4 GB free).
 #
 #   bench/run-benchmarks.sh [--seconds N] [--build DIR]
 #   bench/run-benchmarks.sh --help        prints this
@@ -37,7 +38,7 @@ while [ $# -gt 0 ]; do
   *) refuse_argument "unknown argument '$1'" ;;
   esac
 done
-for program in frame/frame_bench frame/bare_gl_bench bitmap/bench_bitmap_load; do
+for program in frame/frame_bench frame/bare_gl_bench bitmap/bench_bitmap_load picture_memory/bench_picture_memory; do
   [ -x "$build/bench/$program" ] || {
     echo "run-benchmarks: no $build/bench/$program; build with tests first: cmake --preset linux && cmake --build --preset linux" >&2
     exit 1
@@ -50,3 +51,4 @@ echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) of $(nproc --all) cores of ${cp
 (cd "$build/pictures" && BENCH_SECONDS=$seconds "$build/bench/frame/frame_bench")
 "$build/bench/frame/bare_gl_bench" "$seconds"
 "$build/bench/bitmap/bench_bitmap_load"
+"$build/bench/picture_memory/bench_picture_memory"
