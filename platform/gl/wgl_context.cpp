@@ -21,6 +21,7 @@ struct HGLRC__ {
     // first time the context is made current on it.
     layer::ScaledFramebuffer scaled;
     HDC scaledFor = nullptr;
+    HGLRC__* nextMade = nullptr;
 };
 
 namespace layer {
@@ -34,6 +35,11 @@ struct CurrentContext {
 };
 
 CurrentContext current;
+
+// Every context made and not deleted: the process's until it ends, as on
+// Windows, current or not (the program keeps no handle of its own once its
+// window is gone from under it).
+HGLRC madeContexts = nullptr;
 
 // Swap control lives in the GLX client library; some servers do not list it
 // among their own extensions.
@@ -131,6 +137,8 @@ extern "C" HGLRC WINAPI wglCreateContext(HDC deviceContext) {
     if (!context)
         platformFatal("cannot create an OpenGL rendering context");
     record->context = context;
+    record->nextMade = madeContexts;
+    madeContexts = record;
     return record;
 }
 
@@ -154,8 +162,12 @@ extern "C" BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
 }
 
 extern "C" BOOL WINAPI wglDeleteContext(HGLRC context) {
-    if (!context)
-        return FALSE;
+    HGLRC* link = &madeContexts;
+    while (*link && *link != context)
+        link = &(*link)->nextMade;
+    if (!context || !*link)
+        return FALSE; // not one of ours, or deleted already
+    *link = context->nextMade;
     if (context == current.context)
         wglMakeCurrent(nullptr, nullptr);
     glXDestroyContext(x11Display(), context->context);
