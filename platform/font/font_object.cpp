@@ -37,6 +37,9 @@ XftFont* openFace(const char* face, DWORD pitchAndFamily, double pixelSize, int 
                   bool italic) {
     Display* x = x11Display();
     FcPattern* pattern = FcPatternCreate();
+    // Without memory there is no pattern; fontconfig would take the null for one.
+    if (!pattern)
+        return nullptr;
     if (face && *face)
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
     FcPatternAddString(pattern, FC_FAMILY,
