@@ -29,9 +29,9 @@ KeySym keysymFrom(FuzzedDataProvider& input) {
 }
 
 int typeFrom(FuzzedDataProvider& input) {
-    const int common[] = {KeyPress,     KeyRelease,      ButtonPress,  ButtonRelease,
-                          MotionNotify, EnterNotify,     Expose,       FocusIn,
-                          FocusOut,     ConfigureNotify, ClientMessage};
+    const int common[] = {KeyPress,     KeyRelease,      ButtonPress,   ButtonRelease,
+                          MotionNotify, EnterNotify,     Expose,        FocusIn,
+                          FocusOut,     ConfigureNotify, DestroyNotify, ClientMessage};
     return input.ConsumeBool() ? input.PickValueInArray(common) : input.ConsumeIntegral<int>();
 }
 
@@ -64,12 +64,12 @@ EventFacts factsFrom(FuzzedDataProvider& input) {
 
 bool noMessage(const Translation& t) {
     return !t.message && !t.needsPaint && !t.answerPing && t.configuredWidth == 0 &&
-           t.configuredHeight == 0;
+           t.configuredHeight == 0 && !t.xWindowDestroyed;
 }
 
 bool onlyMessage(const Translation& t) {
     return t.message && !t.needsPaint && !t.answerPing && t.configuredWidth == 0 &&
-           t.configuredHeight == 0;
+           t.configuredHeight == 0 && !t.xWindowDestroyed;
 }
 
 WPARAM mouseKeysOf(unsigned int state) {
@@ -199,6 +199,26 @@ void checkOne(const XEvent& event, const EventFacts& facts, const KeyboardMemory
         fuzzCheck(!t.message && t.configuredWidth == (own ? configure.width : 0) &&
                       t.configuredHeight == (own ? configure.height : 0),
                   "a top-level's own new size, and no other");
+        return;
+    }
+    case DestroyNotify: {
+        // Only the event about the window itself, not one about a child, says it
+        // is gone; a top-level or its GL child is then asked to close, a control not.
+        const XDestroyWindowEvent& destroyed = event.xdestroywindow;
+        if (destroyed.window != destroyed.event) {
+            fuzzCheck(noMessage(t), "a child's destruction is its own window's news");
+            return;
+        }
+        fuzzCheck(t.xWindowDestroyed && !t.needsPaint && !t.answerPing && t.configuredWidth == 0 &&
+                      t.configuredHeight == 0,
+                  "the window is gone");
+        if (facts.receiver == EventReceiver::Child)
+            fuzzCheck(!t.message, "a control destroyed from outside just goes");
+        else
+            fuzzCheck(t.message && t.message->message == WM_CLOSE && t.message->wParam == 0 &&
+                          t.message->lParam == 0 && t.message->delivery == Delivery::Posted &&
+                          t.message->recipient == Recipient::EventWindow,
+                      "a window destroyed from outside is asked to close, posted");
         return;
     }
     case ClientMessage: {
