@@ -1,5 +1,7 @@
 #include "process/resource_limits.h"
 
+#include "font/font_object.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -53,11 +55,15 @@ int askedThreads() {
     return static_cast<int>(std::min<long>(value, mostThreadsTried / 2));
 }
 
+bool addressSpaceLimited() {
+    struct rlimit limit;
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 } // namespace
 
 void shareMallocArenasUnderAddressLimit() noexcept {
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    if (addressSpaceLimited())
         mallopt(M_ARENA_MAX, 1);
 }
 
@@ -102,6 +108,11 @@ bool fitRendererToLimits() noexcept {
     if (fitted)
         return fits;
     fitted = true;
+    // What the renderer leaves of a limited address space may be too little
+    // for fontconfig to match a font: the message box's, which tells of a
+    // picture that failed after it, is made while there is room.
+    if (addressSpaceLimited())
+        defaultGuiFont();
     const int asked = askedThreads();
     const int wanted = asked >= 0 ? asked : renderersDefaultThreads();
     const LimitsRoom room = probeLimitsRoom(2 * wanted + reservedForTheLayer, rendererAddressSpace);
