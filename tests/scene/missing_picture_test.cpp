@@ -149,12 +149,8 @@ TEST_F(MissingPicture, BoxDestroyedByAnotherClientGoesOnAsOkDoes) {
     XDestroyWindow(x, *box);
     XFlush(x);
     findPresentation();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return colourNear(at(3, 3), {220, 30, 30}, 12);
-        },
-        10s))
-        << "no slide drawn after the box went";
+    const auto firstSlideShows = [&] { return colourNear(at(3, 3), {220, 30, 30}, 12); };
+    ASSERT_TRUE(waitUntil(firstSlideShows, 10s)) << "no slide drawn after the box went";
     EXPECT_FALSE(findWindow(x, boxTitle, 500ms).has_value()) << "a second box";
     const std::string said = readFile(directory + "/stderr.txt");
     EXPECT_EQ(said.find("X error"), std::string::npos) << said;

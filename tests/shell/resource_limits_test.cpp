@@ -238,14 +238,12 @@ const char rendererDoesNotFit[] = "intro: the address-space limit leaves too lit
 class AddressSpaceLimit : public LimitedPresentation,
                           public testing::TestWithParam<AddressSpaceCase> {
   protected:
+    void TearDown() override { stop(); }
     void SetUp() override {
 #if defined(__SANITIZE_ADDRESS__)
         GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit "
                         "leaves";
 #endif
-    }
-    void TearDown() override {
-        stop();
     }
     const bool* present() const {
         static const bool third[slideCount] = {true, true, false, true, true};

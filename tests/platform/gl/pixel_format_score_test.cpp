@@ -48,7 +48,7 @@ TEST(PixelFormatScore, ChoosesWhatTheRequestNeeds) {
     FramebufferConfigRecord withAccum = config(0x34, 24, 8, 24);
     withAccum.accumBits = 64;
     // Bit counts no buffer has, as a server may report them.
-    const auto garbled = [](int FramebufferConfigRecord::*count, int bits) {
+    const auto garbled = [](decltype(&FramebufferConfigRecord::depthBits) count, int bits) {
         FramebufferConfigRecord c = config(0x35, 24, 8, 32);
         c.*count = bits;
         return c;
