@@ -241,9 +241,9 @@ class DesktopCase : public ::testing::Test {
         const SlideCoverage around = slideCoverage(
             std::min(32, static_cast<int>(shot.width) - left),
             std::min(32, static_cast<int>(shot.height) - top),
-            [&](int x, int y) {
+            [&](int column, int row) {
                 const uint8_t* p =
-                    &shot.rgba[(static_cast<size_t>(top + y) * shot.width + left + x) * 4];
+                    &shot.rgba[(static_cast<size_t>(top + row) * shot.width + left + column) * 4];
                 return Rgb{p[0], p[1], p[2]};
             },
             slideColours);
