@@ -9,10 +9,10 @@
 #include "process/resource_limits.h"
 #include "resources/window_names.h"
 #include "slide_files.h"
+#include "unprivileged_user.h"
 #include "x11_probe.h"
 #include "x_server.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,33 +29,6 @@ using namespace testing_support;
 const std::chrono::milliseconds bound = 30s;
 constexpr char boxTitle[] = "OpenGL init. error !";
 
-// A user no process here runs as: the limit on processes counts every task of
-// the real user, and root is not bound by it. Near the process id, so that
-// tests run side by side get users of their own.
-bool userRunsProcesses(uid_t user) {
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return true;
-    bool found = false;
-    while (dirent* entry = readdir(proc)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        struct stat status;
-        const std::string path = std::string("/proc/") + entry->d_name;
-        if (stat(path.c_str(), &status) == 0 && status.st_uid == user)
-            found = true;
-    }
-    closedir(proc);
-    return found;
-}
-
-uid_t unusedUser() {
-    uid_t user = 40000 + static_cast<uid_t>(getpid()) % 20000;
-    while (userRunsProcesses(user))
-        ++user;
-    return user;
-}
-
 // The slides, readable by any user.
 std::string slidesFor(const bool present[slideCount]) {
     const std::string directory = makeTemporaryDirectory("limits");
@@ -64,7 +37,7 @@ std::string slidesFor(const bool present[slideCount]) {
     chmod(directory.c_str(), 0755);
     for (int i = 0; i < slideCount; ++i)
         chmod((directory + "/" + slideImageFiles[i]).c_str(), 0644);
-    return directory;
+    return reachableByAnyUser(directory) ? directory : std::string();
 }
 
 struct LimitedRun {
@@ -146,16 +119,17 @@ class LimitedPresentation {
     }
     // The presentation in `mode`, from slides with those `present`, through `wrapper`.
     void start(const std::vector<std::string>& wrapper, const char* mode,
-               const bool present[slideCount], SpawnOptions options) {
+               const bool present[slideCount], SpawnOptions options,
+               const std::string& runner = RUNNER_PATH) {
         const std::string directory = slidesFor(present);
-        ASSERT_FALSE(directory.empty());
+        ASSERT_FALSE(directory.empty()) << "no slides that any user can read";
         options.workingDirectory = directory;
         options.environment.push_back("DISPLAY=" + server.display);
         options.environment.push_back(std::string("RUNNER_MODE=") + mode);
         run.stderrPath = directory + "/stderr";
         options.stderrPath = run.stderrPath;
         std::vector<std::string> argv = wrapper;
-        argv.push_back(RUNNER_PATH);
+        argv.push_back(runner);
         run.program = spawnProcess(argv, options);
     }
     bool showsTheDesktopsMode() const {
@@ -199,7 +173,7 @@ TEST_P(ProcessLimit, EndsWithEscapeAndTheModeComesBack) {
 #endif
     start({"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "prlimit",
            "--nproc=" + std::to_string(c.processes)},
-          c.mode, nullptr, options);
+          c.mode, nullptr, options, runnableByAnyUser(RUNNER_PATH));
     const std::optional<int> code = endAsAUserWould(x, server.display, run, false, [] {});
     ASSERT_TRUE(code.has_value()) << "still running after Escape; stderr: " << run.errors();
     EXPECT_EQ(*code, 0) << run.errors();

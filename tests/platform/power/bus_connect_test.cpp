@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "private_buses.h"
 #include "temporary_directory.h"
+#include "unprivileged_user.h"
 #include "x_server.h"
 
 #include <unistd.h>
@@ -179,7 +180,7 @@ TEST_P(BusConnect, ReturnsInShortTimeSaysSoOnceAndIsNotAskedAgain) {
 // once, and the program goes on.
 TEST(BusConnectWithoutThreads, SaysSoOnceAndGoesOn) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to run the probe as nobody";
+        GTEST_SKIP() << "needs root to run the probe as a user of its own";
     const std::string directory = makeTemporaryDirectory("bus-connect");
     SpawnOptions options;
     // Never reached: the socket need not exist.
@@ -192,9 +193,10 @@ TEST(BusConnectWithoutThreads, SaysSoOnceAndGoesOn) {
     options.stdoutPath = directory + "/probe.out";
     options.stderrPath = directory + "/probe.err";
     // Its one process is already as many as it may have.
+    const std::string user = std::to_string(unusedUser());
     ChildProcess probe =
-        spawnProcess({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "prlimit",
-                      "--nproc=1", "--", BUS_CONNECT_PROBE, "session"},
+        spawnProcess({"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "prlimit",
+                      "--nproc=1", "--", runnableByAnyUser(BUS_CONNECT_PROBE), "session"},
                      options);
     const std::optional<int> code = waitForExit(probe, returnBound);
     if (!code)
