@@ -154,8 +154,9 @@ bool setMasks(const uint8_t* data, size_t size, const DibHeader& info, BmpFormat
            makeChannel(blue, &format->blue);
 }
 
+// *end is set to the byte past the last entry read.
 bool readPalette(const uint8_t* data, size_t size, const DibHeader& info, uint64_t paletteStart,
-                 uint64_t pixelOffset, BmpFormat* format) {
+                 uint64_t pixelOffset, BmpFormat* format, uint64_t* end) {
     const uint64_t maxEntries = uint64_t{1} << info.bitCount;
     const uint64_t entryBytes = info.core ? 3 : 4;
     uint64_t entries = 0;
@@ -178,6 +179,7 @@ bool readPalette(const uint8_t* data, size_t size, const DibHeader& info, uint64
         format->palette[i][3] = 0;
     }
     format->paletteSize = static_cast<unsigned>(entries);
+    *end = paletteStart + entries * entryBytes;
     return true;
 }
 
@@ -219,7 +221,11 @@ bool parseFormat(const uint8_t* data, size_t size, uint64_t maxPixelBytes, BmpFo
     out->pixelOffset = static_cast<size_t>(pixelOffset);
     out->paletteSize = 0;
 
-    if (info.bitCount <= 8 && !readPalette(data, size, info, paletteStart, pixelOffset, out))
+    // The headers and masks end where the palette starts; the palette may
+    // run past the pixel offset (a non-core one counts its own entries).
+    uint64_t paletteEnd = paletteStart;
+    if (info.bitCount <= 8 &&
+        !readPalette(data, size, info, paletteStart, pixelOffset, out, &paletteEnd))
         return false;
     if (encoding == BmpEncoding::Masked && !setMasks(data, size, info, out))
         return false;
@@ -231,7 +237,9 @@ bool parseFormat(const uint8_t* data, size_t size, uint64_t maxPixelBytes, BmpFo
             pixelOffset + dib::stride(out->width, info.bitCount) * (out->height - 1) + rowBytes;
         if (needed > size)
             return false;
-        out->encodedBytes = static_cast<size_t>(needed);
+        // Rows that start inside the palette can end before it does; every
+        // byte read again later is kept.
+        out->encodedBytes = static_cast<size_t>(needed > paletteEnd ? needed : paletteEnd);
     }
     return true;
 }

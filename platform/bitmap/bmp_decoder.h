@@ -31,7 +31,8 @@ struct BmpPicture {
     uint32_t width = 0;
     uint32_t height = 0;
     // The bytes from the file's start that decoding reads: up to the end of
-    // the last row, or the whole file for an RLE stream.
+    // the last row or of the palette, whichever is later, or the whole file
+    // for an RLE stream.
     size_t encodedBytes = 0;
 };
 

@@ -1,5 +1,6 @@
 // LoadImageA and GetDIBits on real files, called the way the program calls
 // them: header query, then a pixel query that keeps what the header said.
+#include "bitmap/bmp_decoder.h"
 #include "bmp_writer.h"
 #include "child_process.h"
 #include "dib/dib_header.h"
@@ -572,6 +573,117 @@ TEST_F(LoadImage, FilesLongerThanTheirPictureLoadTheirPixels) {
         EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 2, pixels.data(),
                             reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
                   2);
+        EXPECT_EQ(pixels, expected);
+        DeleteObject(bitmap);
+    }
+}
+
+// Bytes written out in hex, two digits a byte.
+std::vector<uint8_t> fromHex(const char* hex) {
+    std::vector<uint8_t> bytes;
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(std::string(p, 2), nullptr, 16)));
+    return bytes;
+}
+
+// A file whose header states the pixels start at `offset`, whatever follows.
+std::vector<uint8_t> offsetFile(BmpLayout layout, int64_t offset) {
+    layout.pixelOffset = offset;
+    return bmp_writer::bmpFile(layout);
+}
+
+// Files whose pixel offset lands inside the palette, the headers or the masks,
+// or past the end. What the decoder decodes, LoadImageA loads and GetDIBits
+// gives the same; what it refuses, LoadImageA refuses.
+TEST_F(LoadImage, PixelOffsetsInsideTheHeadersLoadAsTheDecoderReadsThem) {
+    BmpLayout oneBit; // 3 x 1, two entries at bytes 54 to 61
+    oneBit.header.width = 3;
+    oneBit.header.height = 1;
+    oneBit.header.bitCount = 1;
+    oneBit.palette = {0x102030, 0xa0b0c0};
+    BmpLayout fourBit; // 4 x 2, sixteen entries 0x000000, 0x111111, ... at 54 to 117
+    fourBit.header.width = 4;
+    fourBit.header.height = 2;
+    fourBit.header.bitCount = 4;
+    fourBit.header.colorsUsed = 16;
+    for (uint32_t i = 0; i < 16; ++i)
+        fourBit.palette.push_back(0x111111 * i);
+    BmpLayout rle = oneBit; // 3 x 1 RLE8; entry 0's bytes 03 01 00 00 are a run of 3 of entry 1
+    rle.header.bitCount = 8;
+    rle.header.compression = BI_RLE8;
+    rle.header.colorsUsed = 2;
+    rle.palette = {0x000103, 0x0000ff};
+    BmpLayout masked; // 16-bit BI_BITFIELDS: masks at 54 to 65
+    masked.header.width = 1;
+    masked.header.height = 1;
+    masked.header.bitCount = 16;
+    masked.header.compression = BI_BITFIELDS;
+    masked.header.masks = {0x7c00, 0x03e0, 0x001f};
+    masked.pixels = {0xff, 0x7f, 0, 0};
+    struct Case {
+        const char* name;
+        int32_t width;
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> bottomUp; // 0xRRGGBB, bottom row first; empty: refused
+    };
+    const Case cases[] = {
+        // Found by the fuzzer: the row is the byte at 58, 0xff here (entry 1
+        // three times) and 0x00 in the next (entry 0; 256 colours used, read
+        // as two).
+        {"1-bit at 58, entry 1",
+         3,
+         fromHex("424d3a040000000000003a0000002800000003000000010000000100010000000000000400001300"
+                 "37000000280000000000000000005b65ffffffffffffffffffffffffffffffffff0000000000"),
+         {0xffffff, 0xffffff, 0xffffff}},
+        {"1-bit at 58, entry 0",
+         3,
+         fromHex("424d3a040000000000003a000000280000000300000001000000010001000000000000040000130b"
+                 "a90000edf50400010000000000000000000000000000"),
+         {0, 0, 0}},
+        // The row is entry 0's blue byte, 0x30: pixels 0, 0, 1.
+        {"1-bit at the palette's start", 3, offsetFile(oneBit, 54), {0x102030, 0x102030, 0xa0b0c0}},
+        // Rows at entry 3 (0x33 0x33: pixels 3) and entry 4 (0x44 0x44), stride 4.
+        {"4-bit at entry 3",
+         4,
+         offsetFile(fourBit, 66),
+         {0x333333, 0x333333, 0x333333, 0x333333, 0x444444, 0x444444, 0x444444, 0x444444}},
+        {"RLE8 at the palette's start", 3, offsetFile(rle, 54), {0x0000ff, 0x0000ff, 0x0000ff}},
+        {"1-bit inside the info header", 3, offsetFile(oneBit, 50), {}},
+        {"16-bit inside the masks", 1, offsetFile(masked, 62), {}},
+        {"1-bit at the file's end", 3, offsetFile(oneBit, 62), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> expected;
+        for (uint32_t rgb : c.bottomUp)
+            expected.insert(expected.end(),
+                            {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
+                             static_cast<uint8_t>(rgb >> 16), 0});
+        DecodedBitmap decoded;
+        const bool decodes = decodeBmp(c.bytes.data(), c.bytes.size(), &decoded);
+        EXPECT_EQ(decodes, !expected.empty());
+        if (decodes) {
+            EXPECT_EQ(std::vector<uint8_t>(decoded.pixels, decoded.pixels + expected.size()),
+                      expected);
+        }
+        releaseDecodedBitmap(&decoded);
+        HBITMAP bitmap = loadFile(file("offset.bmp", c.bytes));
+        if (expected.empty()) {
+            EXPECT_EQ(bitmap, nullptr);
+            DeleteObject(bitmap);
+            continue;
+        }
+        ASSERT_NE(bitmap, nullptr);
+        int result = 0;
+        HeaderWithMasks info = headerQuery(bitmap, &result);
+        const int rows = static_cast<int>(c.bottomUp.size()) / c.width;
+        EXPECT_EQ(result, rows);
+        EXPECT_EQ(info.header.biWidth, c.width);
+        info.header.biBitCount = 32;
+        std::vector<uint8_t> pixels(expected.size(), 0xcc);
+        EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, rows, pixels.data(),
+                            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                  rows);
         EXPECT_EQ(pixels, expected);
         DeleteObject(bitmap);
     }
