@@ -19,11 +19,14 @@ namespace layer {
 
 namespace {
 
-// Mesa's software renderer (22.3, llvmpipe), measured with the threads'
-// allocations shared: the presentation holds 17 MB before its first GLX call;
-// without threads of its own the renderer fails under 230 MB in all and draws
-// at 250 MB, and each rasteriser thread (two threads) adds about 16 MB.
-const std::size_t rendererAddressSpace = std::size_t{240} << 20;
+// Mesa's software renderer (llvmpipe), measured with the threads' allocations
+// shared and no rasteriser threads, after this probe, to its first frame drawn
+// fullscreen: 22.3 needs 240 MB more than the presentation holds here (18 MB),
+// 25.0 needs 264 MB (over 15 MB) and dies in its first draw with less; the
+// larger, with 8 MB to spare, since one release cannot be told from the other
+// before the first GLX call. Each rasteriser thread (two threads) adds about
+// 16 MB, their stacks, which the probe's own threads hold.
+const std::size_t rendererAddressSpace = std::size_t{272} << 20;
 // The display-mode guard and the bus workers, which start after the renderer.
 const int reservedForTheLayer = 3;
 // More than any core count asks for; the probe's threads live on its stack.

@@ -275,9 +275,10 @@ TEST_P(AddressSpaceLimit, FullscreenSwitchesOnlyWhereItCanDraw) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, AddressSpaceLimit,
                          testing::Values(AddressSpaceCase{200, false}, AddressSpaceCase{200, true},
-                                         AddressSpaceCase{255, true}, AddressSpaceCase{300, false},
-                                         AddressSpaceCase{300, true}, AddressSpaceCase{500, false},
-                                         AddressSpaceCase{500, true}, AddressSpaceCase{900, false},
+                                         AddressSpaceCase{255, true}, AddressSpaceCase{272, false},
+                                         AddressSpaceCase{300, false}, AddressSpaceCase{300, true},
+                                         AddressSpaceCase{500, false}, AddressSpaceCase{500, true},
+                                         AddressSpaceCase{900, false},
                                          AddressSpaceCase{900, true}));
 
 // The renderer gets two threads for each it is asked for; the layer's own
