@@ -1,7 +1,5 @@
 #include "process/resource_limits.h"
 
-#include "font/font_object.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -105,17 +103,22 @@ int rendererThreadsThatFit(int threadsRoom, int reserved, int wanted) noexcept {
     return std::clamp(left / 2, 0, std::max(wanted, 0));
 }
 
+namespace {
+void (*madeBeforeTheRenderer)() = nullptr;
+} // namespace
+
+void makeBeforeTheRendererUnderAddressLimit(void (*make)()) noexcept {
+    madeBeforeTheRenderer = make;
+}
+
 bool fitRendererToLimits() noexcept {
     static bool fitted = false;
     static bool fits = true;
     if (fitted)
         return fits;
     fitted = true;
-    // What the renderer leaves of a limited address space may be too little
-    // for fontconfig to match a font: the message box's, which tells of a
-    // picture that failed after it, is made while there is room.
-    if (addressSpaceLimited())
-        defaultGuiFont();
+    if (addressSpaceLimited() && madeBeforeTheRenderer)
+        madeBeforeTheRenderer();
     const int asked = askedThreads();
     const int wanted = asked >= 0 ? asked : renderersDefaultThreads();
     const LimitsRoom room = probeLimitsRoom(2 * wanted + reservedForTheLayer, rendererAddressSpace);

@@ -34,6 +34,13 @@ LimitsRoom probeLimitsRoom(int wantedThreads, std::size_t rendererBytes) noexcep
 // (the display-mode guard, the bus workers), and never more than `wanted`.
 int rendererThreadsThatFit(int threadsRoom, int reserved, int wanted) noexcept;
 
+// What the renderer leaves of a limited address space may be too little for
+// a library to make what the layer needs later (fontconfig matching the
+// message box's font, which tells of a picture that failed after it): `make`
+// is called under such a limit while there is room, just before the renderer
+// is fitted. Set at the layer's start.
+void makeBeforeTheRendererUnderAddressLimit(void (*make)()) noexcept;
+
 // Once, before the first GLX call and before the display mode is changed:
 // sizes the renderer's threads to what the limits leave. False, said on
 // stderr, when not even a renderer without threads of its own fits in the

@@ -2,6 +2,7 @@
 
 #include "controls/button_control.h"
 #include "dialog/dialog.h"
+#include "font/font_object.h"
 #include "display_mode/change_display_settings.h"
 #include "display_mode/guard_launcher.h"
 #include "gl/wgl_context.h"
@@ -21,6 +22,8 @@ void startLayer() {
         return;
     started = true;
     shareMallocArenasUnderAddressLimit();
+    // The message box's font, while a limited address space still has room.
+    makeBeforeTheRendererUnderAddressLimit([] { defaultGuiFont(); });
     // Windows has its predefined classes from the start.
     registerButtonClass();
     registerDialogClass();
