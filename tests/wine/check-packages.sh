@@ -75,8 +75,10 @@ usr="$work/deb/usr"
 for tool in lintian desktop-file-validate appstreamcli man; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup-debian.sh installs it)"
 done
-# Informational tags are fine; anything above fails the check.
-timeout 300 lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>/dev/null ||
+# Informational tags are fine; anything above fails the check. Its own
+# temporary files go with the work folder (it leaves one in /tmp otherwise).
+mkdir "$work/lintian-tmp"
+TMPDIR="$work/lintian-tmp" timeout 300 lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>/dev/null ||
   fail "lintian reports errors or warnings about the .deb (above)"
 timeout 60 desktop-file-validate "$usr/share/applications/$app_id.desktop" ||
   fail "desktop-file-validate reports problems in the menu entry"
