@@ -12,7 +12,7 @@
 #   fuzz/run-fuzzers.sh --help   prints this
 #
 # Targets: bmp (the BMP decoder and icon images, seeded with the BMP test
-# suite), display_configuration (the display-mode guard's argument),
+# suite), crtc_layout (the display-mode guard's argument),
 # record_options (the recorder's command line), and what the X server replies
 # through pixel_format_score, mode_matching and event_translation.
 #
@@ -24,7 +24,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tools/command-line.sh
 . "$repo/tools/command-line.sh"
-all_targets=(bmp display_configuration record_options pixel_format_score mode_matching
+all_targets=(bmp crtc_layout record_options pixel_format_score mode_matching
   event_translation)
 
 targets=()

@@ -1,15 +1,15 @@
 // ChangeDisplaySettingsA over XRandR. A change is always the temporary kind
 // (CDS_FULLSCREEN): it switches the primary monitor's CRTC in place and leaves the
-// other outputs as they are. The configuration before the first change is kept,
+// other outputs as they are. The layout before the first change is kept,
 // put back by ChangeDisplaySettingsA(NULL, 0), and by the guard process if the
 // program ends without that call.
 #include "display_mode/change_display_settings.h"
-#include "display_mode/display_configuration.h"
+#include "display_mode/crtc_layout.h"
 #include "display_mode/display_mode_state.h"
 #include "display_mode/guard_launcher.h"
 #include "display_mode/mode_matching.h"
 #include "display_mode/primary_monitor.h"
-#include "display_mode/randr_configuration.h"
+#include "display_mode/randr_crtcs.h"
 #include "process/resource_limits.h"
 #include "x11/desktop_facts.h"
 #include "x11/x11_connection.h"
@@ -39,9 +39,9 @@ LONG changeMode(const DEVMODEA& mode) {
         !bitsPerPixelFits(mode.dmBitsPerPel, DefaultDepth(display, DefaultScreen(display))))
         return DISP_CHANGE_BADMODE;
     FullscreenOutput output;
-    DisplayConfiguration before;
+    CrtcLayout before;
     if (!randrUsable(display) || !findFullscreenOutput(display, &output) ||
-        !readConfiguration(display, &before))
+        !readCrtcLayout(display, &before))
         return DISP_CHANGE_BADMODE;
 
     // Sizes are asked as the monitor shows them; a sideways CRTC shows its mode turned.
@@ -74,7 +74,7 @@ LONG changeMode(const DEVMODEA& mode) {
 
     // Only the primary's CRTC changes, where it is; the screen becomes just large
     // enough for all CRTCs.
-    DisplayConfiguration target = before;
+    CrtcLayout target = before;
     for (CrtcSetting& crtc : target.crtcs)
         if (crtc.crtc == output.current.crtc)
             crtc.mode = output.modes[static_cast<size_t>(chosen)].id;
@@ -91,7 +91,7 @@ LONG changeMode(const DEVMODEA& mode) {
     // A renderer that cannot be had would end the program with the mode changed.
     if (!layer::fitRendererToLimits())
         return DISP_CHANGE_FAILED;
-    // The guard holds the first configuration from before the change on, so the
+    // The guard holds the first layout from before the change on, so the
     // mode cannot outlive the program even if it dies right after the change.
     const bool firstChange = !displayMode.haveSaved;
     if (firstChange)
@@ -105,9 +105,9 @@ LONG changeMode(const DEVMODEA& mode) {
     displayMode.haveSaved = true;
     // A screen that will not shrink is no failure: Xwayland keeps its size and
     // scales the smaller mode over the output instead.
-    const ApplyOutcome outcome = applyConfiguration(display, target);
+    const ApplyOutcome outcome = applyCrtcLayout(display, target);
     if (!fullySet(outcome)) {
-        reportFailures(display, applyConfiguration(display, before), "undoing a display change");
+        reportFailures(display, applyCrtcLayout(display, before), "undoing a display change");
         noteEmulatedPrimaryMode(0, 0);
         if (firstChange) {
             displayMode.haveSaved = false;
@@ -128,12 +128,12 @@ LONG restoreMode() {
     if (!displayMode.haveSaved)
         return DISP_CHANGE_SUCCESSFUL;
     Display* display = layer::x11Display();
-    if (configurationIsCurrent(display, displayMode.saved)) {
+    if (crtcLayoutIsCurrent(display, displayMode.saved)) {
         displayMode.haveSaved = false;
         standDownGuard();
         return DISP_CHANGE_SUCCESSFUL;
     }
-    const ApplyOutcome outcome = applyConfiguration(display, displayMode.saved);
+    const ApplyOutcome outcome = applyCrtcLayout(display, displayMode.saved);
     if (!fullySet(outcome) || outcome.sizeRefused) {
         // What the server refused now it will refuse the guard too; the guard
         // still tries once the program is gone, in case something changed.

@@ -3,5 +3,5 @@
 
 // A guard that ended while the mode is changed (killed, say) would leave the
 // mode to outlive the program: another takes its place, holding the same saved
-// configuration. Nothing to do while the mode is as it was.
+// layout. Nothing to do while the mode is as it was.
 void replaceEndedGuard();

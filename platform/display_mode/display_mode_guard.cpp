@@ -1,8 +1,8 @@
 #include "display_mode/display_mode_guard.h"
 
-#include "display_mode/display_configuration.h"
+#include "display_mode/crtc_layout.h"
 #include "display_mode/guard_protocol.h"
-#include "display_mode/randr_configuration.h"
+#include "display_mode/randr_crtcs.h"
 #include "x11/x_error_trap.h"
 
 #include <X11/Xlib.h>
@@ -84,18 +84,18 @@ Wake waitForProgram(Display* display, int programSocket) {
     }
 }
 
-int guardDisplay(Display* display, int programSocket, const DisplayConfiguration& saved) {
+int guardDisplay(Display* display, int programSocket, const CrtcLayout& saved) {
     // A program gone before it heard this may not have changed the mode yet, or
     // may have started this guard in place of one that ended after the change:
     // the display tells which.
     const bool heard = send(programSocket, &guardReady, 1, MSG_NOSIGNAL) == 1;
     if (heard && waitForProgram(display, programSocket) == Wake::StandDown)
         return 0;
-    if (configurationIsCurrent(display, saved))
+    if (crtcLayoutIsCurrent(display, saved))
         return 0;
     // Each part goes back on its own: an output switched off or gone since does
     // not keep the others from their settings.
-    const std::string failures = describeFailures(display, applyConfiguration(display, saved));
+    const std::string failures = describeFailures(display, applyCrtcLayout(display, saved));
     if (failures.empty())
         return 0;
     std::fprintf(stderr, "display-mode-guard: the display could not be fully restored:\n%s",
@@ -111,9 +111,8 @@ int runGuard(int argc, char** argv) {
     }
     char* end = nullptr;
     const long programSocket = std::strtol(argv[3], &end, 10);
-    DisplayConfiguration saved;
-    if (*end != '\0' || end == argv[3] || programSocket < 0 ||
-        !decodeConfiguration(argv[4], &saved)) {
+    CrtcLayout saved;
+    if (*end != '\0' || end == argv[3] || programSocket < 0 || !decodeCrtcLayout(argv[4], &saved)) {
         std::fprintf(stderr, "display-mode-guard: unreadable arguments\n");
         return 2;
     }

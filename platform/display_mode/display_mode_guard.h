@@ -1,6 +1,6 @@
 // A display mode set by the program must not outlive it, however it ends; on X11
 // a mode change outlives its client. So the layer starts this same executable
-// again as a guard that holds the configuration to put back and restores it once
+// again as a guard that holds the layout to put back and restores it once
 // the program is gone.
 #pragma once
 

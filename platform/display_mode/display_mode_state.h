@@ -1,9 +1,9 @@
 // What the layer keeps about the display mode from one call to the next, in
-// one record: the configuration to put back, the mode the server only
+// one record: the layout to put back, the mode the server only
 // emulates, and the guard process that puts it back if the program dies.
 #pragma once
 
-#include "display_mode/display_configuration.h"
+#include "display_mode/crtc_layout.h"
 
 #include <sys/types.h>
 
@@ -11,9 +11,9 @@ namespace layer {
 
 struct DisplayModeState {
     // Written by ChangeDisplaySettingsA (change_display_settings.cpp): the
-    // configuration from before the first change, while it is to be put back.
+    // layout from before the first change, while it is to be put back.
     bool haveSaved = false;
-    DisplayConfiguration saved;
+    CrtcLayout saved;
     // The size of a mode the server only emulates, or that the layer keeps for
     // itself under Xwayland with a window manager, 0 x 0 for none; noted by
     // ChangeDisplaySettingsA, read by primary_monitor.cpp.

@@ -81,7 +81,7 @@ bool waitUntilReady() {
     return result > 0 && recv(displayMode.guardSocket, &byte, 1, 0) == 1 && byte == guardReady;
 }
 
-bool spawnGuard(const char* displayName, const DisplayConfiguration& saved) {
+bool spawnGuard(const char* displayName, const CrtcLayout& saved) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return false;
@@ -110,11 +110,11 @@ bool spawnGuard(const char* displayName, const DisplayConfiguration& saved) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
 
     std::string display = displayName;
-    std::string configuration = encodeConfiguration(saved);
+    std::string layout = encodeCrtcLayout(saved);
     char name[] = "display-mode-guard";
     std::string flag = guardArgument;
     char fd[] = "0";
-    char* argv[] = {name, flag.data(), display.data(), fd, configuration.data(), nullptr};
+    char* argv[] = {name, flag.data(), display.data(), fd, layout.data(), nullptr};
     pid_t pid = -1;
     const int result = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -138,7 +138,7 @@ bool spawnGuard(const char* displayName, const DisplayConfiguration& saved) {
 
 } // namespace
 
-bool ensureGuardRunning(const char* displayName, const DisplayConfiguration& saved) {
+bool ensureGuardRunning(const char* displayName, const CrtcLayout& saved) {
     if (displayMode.unreapedPid > 0 && reap(displayMode.unreapedPid))
         displayMode.unreapedPid = -1;
     if (guardAlive())

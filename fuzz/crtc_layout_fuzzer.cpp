@@ -1,9 +1,9 @@
-// libFuzzer target: any text as the display-mode guard's configuration
+// libFuzzer target: any text as the display-mode guard's layout
 // argument, and any sizes through the screen size a mode change keeps. What
 // decodes must be what the header describes and must encode to a line that
 // decodes to the same; a scaled size must have at least 1 mm, keep the
 // reference's millimetres at the reference's pixels, and grow with the pixels.
-#include "display_mode/display_configuration.h"
+#include "display_mode/crtc_layout.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -19,12 +19,12 @@ namespace {
 
 constexpr unsigned long maxId = 0x1fffffff;
 
-DisplayConfiguration sentinel() {
-    DisplayConfiguration configuration;
-    configuration.crtcs = {{7, 8, -3, 4, 2, {9}}};
-    configuration.primary = 9;
-    configuration.screen = {640, 480, 169, 127};
-    return configuration;
+CrtcLayout sentinel() {
+    CrtcLayout layout;
+    layout.crtcs = {{7, 8, -3, 4, 2, {9}}};
+    layout.primary = 9;
+    layout.screen = {640, 480, 169, 127};
+    return layout;
 }
 
 bool isId(unsigned long value) {
@@ -53,7 +53,7 @@ std::vector<std::string> numbersOf(const std::string& text) {
     return tokens;
 }
 
-void checkDecoded(const std::string& text, const DisplayConfiguration& decoded) {
+void checkDecoded(const std::string& text, const CrtcLayout& decoded) {
     fuzzCheck(decoded.screen.width > 0 && decoded.screen.height > 0, "a positive screen size");
     fuzzCheck(decoded.primary <= maxId, "the primary output is 0 or an X id");
     fuzzCheck(!decoded.crtcs.empty(), "at least one CRTC");
@@ -65,11 +65,11 @@ void checkDecoded(const std::string& text, const DisplayConfiguration& decoded) 
             fuzzCheck(isId(output), "outputs are X ids");
         fuzzCheck(crtc.rotation >= 1 && crtc.rotation <= 0xffff, "a rotation of 16 bits");
     }
-    const std::string line = encodeConfiguration(decoded);
-    DisplayConfiguration again;
-    fuzzCheck(decodeConfiguration(line, &again), "an encoded configuration decodes");
-    fuzzCheck(again == decoded, "an encoded configuration decodes to the same");
-    fuzzCheck(encodeConfiguration(again) == line, "encoding is canonical");
+    const std::string line = encodeCrtcLayout(decoded);
+    CrtcLayout again;
+    fuzzCheck(decodeCrtcLayout(line, &again), "an encoded layout decodes");
+    fuzzCheck(again == decoded, "an encoded layout decodes to the same");
+    fuzzCheck(encodeCrtcLayout(again) == line, "encoding is canonical");
     // Exactly such a line: its numbers are those encoded, leading zeros aside.
     fuzzCheck(numbersOf(text) == numbersOf(line), "nothing but the line's numbers decodes");
 }
@@ -116,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reference.heightMm = input.ConsumeIntegral<int>();
     checkScaling(reference, width, height);
 
-    DisplayConfiguration decoded = sentinel();
-    if (!decodeConfiguration(text, &decoded)) {
-        fuzzCheck(decoded == sentinel(), "a garbled text leaves the configuration alone");
+    CrtcLayout decoded = sentinel();
+    if (!decodeCrtcLayout(text, &decoded)) {
+        fuzzCheck(decoded == sentinel(), "a garbled text leaves the layout alone");
         return 0;
     }
     checkDecoded(text, decoded);

@@ -1,4 +1,4 @@
-#include "display_mode/display_configuration.h"
+#include "display_mode/crtc_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,36 +6,36 @@
 
 namespace {
 
-DisplayConfiguration sample() {
-    DisplayConfiguration configuration;
-    configuration.crtcs = {{0x3f, 0x5e, -1024, 16, 2, {0x4e, 0x51}}, {0x40, 0x5f, 0, 0, 1, {0x52}}};
-    configuration.primary = 0x52;
-    configuration.screen = {2048, 768, 541, 203};
-    return configuration;
+CrtcLayout sample() {
+    CrtcLayout layout;
+    layout.crtcs = {{0x3f, 0x5e, -1024, 16, 2, {0x4e, 0x51}}, {0x40, 0x5f, 0, 0, 1, {0x52}}};
+    layout.primary = 0x52;
+    layout.screen = {2048, 768, 541, 203};
+    return layout;
 }
 
-TEST(ConfigurationText, RoundTrips) {
-    DisplayConfiguration noPrimary = sample();
+TEST(CrtcLayoutText, RoundTrips) {
+    CrtcLayout noPrimary = sample();
     noPrimary.primary = 0;
-    for (const DisplayConfiguration& original : {sample(), noPrimary}) {
-        DisplayConfiguration decoded;
-        ASSERT_TRUE(decodeConfiguration(encodeConfiguration(original), &decoded))
-            << encodeConfiguration(original);
-        EXPECT_TRUE(decoded == original) << encodeConfiguration(decoded);
+    for (const CrtcLayout& original : {sample(), noPrimary}) {
+        CrtcLayout decoded;
+        ASSERT_TRUE(decodeCrtcLayout(encodeCrtcLayout(original), &decoded))
+            << encodeCrtcLayout(original);
+        EXPECT_TRUE(decoded == original) << encodeCrtcLayout(decoded);
     }
 }
 
-class GarbledConfiguration : public testing::TestWithParam<const char*> {};
+class GarbledCrtcLayout : public testing::TestWithParam<const char*> {};
 
-TEST_P(GarbledConfiguration, IsRejectedAndLeavesTheOutputAlone) {
-    DisplayConfiguration untouched = sample();
-    EXPECT_FALSE(decodeConfiguration(GetParam(), &untouched));
+TEST_P(GarbledCrtcLayout, IsRejectedAndLeavesTheOutputAlone) {
+    CrtcLayout untouched = sample();
+    EXPECT_FALSE(decodeCrtcLayout(GetParam(), &untouched));
     EXPECT_TRUE(untouched == sample());
 }
 
 // The well-formed line is "1024 768 270 203 0 63 94 0 0 1 1 78"; each case breaks it.
 INSTANTIATE_TEST_SUITE_P(
-    Texts, GarbledConfiguration,
+    Texts, GarbledCrtcLayout,
     testing::Values("", "1024 768 270 203 0", "1024 768 270 203 0 ",
                     "1024 768 270 203 0 63 94 0 0 1 1", "1024 768 270 203 0 63 94 0 0 1 1 78 ",
                     "1024 768 270 203 0 63 94 0 0 1 2 78", "1024 768 270 203 0 63 94 0 0 1 0",

@@ -1,4 +1,4 @@
-#include "display_mode/randr_configuration.h"
+#include "display_mode/randr_crtcs.h"
 
 #include "display_mode/primary_monitor.h"
 #include "x11/x_error_trap.h"
@@ -126,11 +126,11 @@ bool findFullscreenOutput(Display* display, FullscreenOutput* found) {
     return ok;
 }
 
-bool readConfiguration(Display* display, DisplayConfiguration* configuration) {
+bool readCrtcLayout(Display* display, CrtcLayout* layout) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
     if (!resources)
         return false;
-    DisplayConfiguration read;
+    CrtcLayout read;
     for (int i = 0; i < resources->ncrtc; ++i) {
         CrtcSetting crtc;
         if (readCrtc(display, resources, resources->crtcs[i], &crtc))
@@ -139,7 +139,7 @@ bool readConfiguration(Display* display, DisplayConfiguration* configuration) {
     XRRFreeScreenResources(resources);
     read.primary = XRRGetOutputPrimary(display, rootOf(display));
     read.screen = currentScreenSize(display);
-    *configuration = read;
+    *layout = read;
     return !read.crtcs.empty();
 }
 
@@ -189,20 +189,19 @@ bool boundingScreenSize(Display* display, const std::vector<CrtcSetting>& crtcs,
     return known && *width > 0 && *height > 0;
 }
 
-bool configurationIsCurrent(Display* display, const DisplayConfiguration& configuration) {
+bool crtcLayoutIsCurrent(Display* display, const CrtcLayout& layout) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, rootOf(display));
     if (!resources)
         return false;
     bool same = true;
-    for (const CrtcSetting& crtc : configuration.crtcs) {
+    for (const CrtcSetting& crtc : layout.crtcs) {
         CrtcSetting now;
         same = same && readCrtc(display, resources, crtc.crtc, &now) && now == crtc;
     }
     XRRFreeScreenResources(resources);
     const ScreenSize screen = currentScreenSize(display);
-    return same && XRRGetOutputPrimary(display, rootOf(display)) == configuration.primary &&
-           screen.width == configuration.screen.width &&
-           screen.height == configuration.screen.height;
+    return same && XRRGetOutputPrimary(display, rootOf(display)) == layout.primary &&
+           screen.width == layout.screen.width && screen.height == layout.screen.height;
 }
 
 bool crtcSizeNow(Display* display, unsigned long crtc, int* width, int* height) {
@@ -223,7 +222,7 @@ bool crtcSizeNow(Display* display, unsigned long crtc, int* width, int* height) 
     return lit;
 }
 
-ApplyOutcome applyConfiguration(Display* display, const DisplayConfiguration& target) {
+ApplyOutcome applyCrtcLayout(Display* display, const CrtcLayout& target) {
     ApplyOutcome outcome;
     const ScreenSize now = currentScreenSize(display);
     // Large enough for the CRTCs both as they are and as they will be.

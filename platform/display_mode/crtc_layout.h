@@ -22,7 +22,7 @@ struct ScreenSize {
     int heightMm = 0;
 };
 
-struct DisplayConfiguration {
+struct CrtcLayout {
     std::vector<CrtcSetting> crtcs; // those that drive an output
     unsigned long primary = 0;      // the primary output; 0 where none is marked
     ScreenSize screen;
@@ -36,15 +36,15 @@ bool operator==(const ScreenSize& a, const ScreenSize& b);
 inline bool operator!=(const ScreenSize& a, const ScreenSize& b) {
     return !(a == b);
 }
-bool operator==(const DisplayConfiguration& a, const DisplayConfiguration& b);
+bool operator==(const CrtcLayout& a, const CrtcLayout& b);
 
 // One line of numbers: width height widthMm heightMm primary, then for each CRTC:
 // crtc mode x y rotation outputCount output...
-std::string encodeConfiguration(const DisplayConfiguration& configuration);
+std::string encodeCrtcLayout(const CrtcLayout& layout);
 // False for anything that is not exactly such a line, with at least one CRTC, each
 // with at least one output, and a positive screen size; the guard must not act on
-// a garbled configuration.
-bool decodeConfiguration(const std::string& text, DisplayConfiguration* configuration);
+// a garbled layout.
+bool decodeCrtcLayout(const std::string& text, CrtcLayout* layout);
 
 // The physical size that keeps the density of `reference` at `width` x `height`
 // pixels; at least 1 mm, which the server insists on, and at most INT_MAX.

@@ -1,4 +1,4 @@
-#include "display_mode/display_configuration.h"
+#include "display_mode/crtc_layout.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,16 +16,16 @@ bool operator==(const ScreenSize& a, const ScreenSize& b) {
            a.heightMm == b.heightMm;
 }
 
-bool operator==(const DisplayConfiguration& a, const DisplayConfiguration& b) {
+bool operator==(const CrtcLayout& a, const CrtcLayout& b) {
     return a.crtcs == b.crtcs && a.primary == b.primary && a.screen == b.screen;
 }
 
-std::string encodeConfiguration(const DisplayConfiguration& configuration) {
-    const ScreenSize& screen = configuration.screen;
+std::string encodeCrtcLayout(const CrtcLayout& layout) {
+    const ScreenSize& screen = layout.screen;
     std::string text = std::to_string(screen.width) + ' ' + std::to_string(screen.height) + ' ' +
                        std::to_string(screen.widthMm) + ' ' + std::to_string(screen.heightMm) +
-                       ' ' + std::to_string(configuration.primary);
-    for (const CrtcSetting& crtc : configuration.crtcs) {
+                       ' ' + std::to_string(layout.primary);
+    for (const CrtcSetting& crtc : layout.crtcs) {
         text += ' ' + std::to_string(crtc.crtc) + ' ' + std::to_string(crtc.mode) + ' ' +
                 std::to_string(crtc.x) + ' ' + std::to_string(crtc.y) + ' ' +
                 std::to_string(crtc.rotation) + ' ' + std::to_string(crtc.outputs.size());
@@ -71,8 +71,8 @@ bool readId(const char*& cursor, unsigned long* value) {
 
 } // namespace
 
-bool decodeConfiguration(const std::string& text, DisplayConfiguration* configuration) {
-    DisplayConfiguration decoded;
+bool decodeCrtcLayout(const std::string& text, CrtcLayout* layout) {
+    CrtcLayout decoded;
     ScreenSize& screen = decoded.screen;
     const char* cursor = text.c_str();
     long long primary = 0;
@@ -105,7 +105,7 @@ bool decodeConfiguration(const std::string& text, DisplayConfiguration* configur
     }
     if (decoded.crtcs.empty())
         return false;
-    *configuration = decoded;
+    *layout = decoded;
     return true;
 }
 

@@ -3,7 +3,7 @@
 // guard's.
 #pragma once
 
-#include "display_mode/display_configuration.h"
+#include "display_mode/crtc_layout.h"
 #include "display_mode/mode_matching.h"
 
 #include <X11/Xlib.h>
@@ -24,7 +24,7 @@ bool randrUsable(Display* display);
 bool findFullscreenOutput(Display* display, FullscreenOutput* found);
 
 // Every lit CRTC, the primary output and the screen size, as they are now.
-bool readConfiguration(Display* display, DisplayConfiguration* configuration);
+bool readCrtcLayout(Display* display, CrtcLayout* layout);
 
 // Pixels asked of the server. Millimetres come from the connection's start-up
 // figures, scaled when the size changed since.
@@ -32,16 +32,16 @@ ScreenSize currentScreenSize(Display* display);
 
 bool screenSizeAllowed(Display* display, int width, int height);
 
-// The smallest screen that holds every CRTC of the configuration (from the
+// The smallest screen that holds every CRTC of the layout (from the
 // origin, as X screens go); the modes' sizes are looked up on the server.
 bool boundingScreenSize(Display* display, const std::vector<CrtcSetting>& crtcs, int* width,
                         int* height);
 
-// True when each CRTC of the configuration shows its setting, the primary is the
-// same and the screen has the configuration's pixel size.
-bool configurationIsCurrent(Display* display, const DisplayConfiguration& configuration);
+// True when each CRTC of the layout shows its setting, the primary is the
+// same and the screen has the layout's pixel size.
+bool crtcLayoutIsCurrent(Display* display, const CrtcLayout& layout);
 
-// What applyConfiguration could not do.
+// What applyCrtcLayout could not do.
 struct ApplyOutcome {
     bool roomRefused = false;         // the screen could not grow to hold the CRTCs
     std::vector<CrtcSetting> refused; // CRTCs the server refused (or no longer has)
@@ -52,7 +52,7 @@ struct ApplyOutcome {
 // Sets the CRTCs that differ, the primary output and the screen size, in an order
 // the server accepts: the screen grows before the CRTCs change and shrinks after.
 // It goes on past a refused CRTC, so that what can be put back is.
-ApplyOutcome applyConfiguration(Display* display, const DisplayConfiguration& target);
+ApplyOutcome applyCrtcLayout(Display* display, const CrtcLayout& target);
 
 // The size of the area the CRTC shows now; false when it is dark or gone. Where
 // the server only emulates a mode (Xwayland), the CRTC names the mode set but
