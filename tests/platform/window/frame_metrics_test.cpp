@@ -4,33 +4,31 @@
 #include <gtest/gtest.h>
 
 #include "layer_test_session.h"
+#include "test_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+using testing_support::TestWindow;
+using testing_support::TestWindowOptions;
 
 // As the windowed presentation makes its window: the client area asked for
 // through the metrics.
-HWND makeWindowedWindow() {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = plainProc;
-    windowClass.lpszClassName = "FrameMetricsTest";
-    RegisterClassExA(&windowClass);
+TestWindowOptions windowedWindow() {
     const int width = 400 + 2 * GetSystemMetrics(SM_CXDLGFRAME);
     const int height = 300 + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
-    return CreateWindowExA(WS_EX_APPWINDOW, "FrameMetricsTest", "Frame",
-                           WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100,
-                           80, width, height, nullptr, nullptr, nullptr, nullptr);
+    return TestWindowOptions()
+        .withStyle(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                   WS_EX_APPWINDOW)
+        .withCaption("Frame")
+        .at(100, 80, width, height);
 }
 
 // _NET_FRAME_EXTENTS: left, right, top, bottom.
@@ -55,7 +53,8 @@ TEST(FrameMetrics, AreTheWindowManagersFrame) {
     ASSERT_TRUE(layer_test::startSession());
     // Before the layer's first metric.
     testing_support::ChildProcess openbox = testing_support::startOpenbox(layer_test::display());
-    HWND window = makeWindowedWindow();
+    std::optional<TestWindow> windowed(std::in_place, windowedWindow());
+    HWND window = windowed->handle();
     ASSERT_NE(window, nullptr);
     Display* probe = layer_test::probe();
     const Window xwindow = layer_test::xWindowOf(window);
@@ -67,7 +66,8 @@ TEST(FrameMetrics, AreTheWindowManagersFrame) {
     // A window made afterwards is framed as the program computed, whether the
     // manager answered the layer's request in time or the first window told.
     DestroyWindow(window);
-    window = makeWindowedWindow();
+    windowed.emplace(windowedWindow());
+    window = windowed->handle();
     ASSERT_NE(window, nullptr);
     const Window second = layer_test::xWindowOf(window);
     RECT client;
@@ -105,14 +105,11 @@ TEST(FrameMetrics, ComeFromTheFirstFramedWindowWhereTheManagerDoesNotAnswer) {
     // Before any window is framed: Windows' own.
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
 
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = plainProc;
-    windowClass.lpszClassName = "FrameMetricsLearnt";
-    RegisterClassExA(&windowClass);
-    HWND first = CreateWindowExA(WS_EX_TOOLWINDOW, "FrameMetricsLearnt", "First",
-                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 10, 10, 254, 185, nullptr,
-                                 nullptr, nullptr, nullptr);
+    TestWindow firstWindow(TestWindowOptions()
+                               .withStyle(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW)
+                               .withCaption("First")
+                               .at(10, 10, 254, 185));
+    HWND first = firstWindow.handle();
     ASSERT_NE(first, nullptr);
     const long extents[4] = {2, 2, 30, 4}; // left, right, top, bottom
     XChangeProperty(probe, layer_test::xWindowOf(first),
@@ -124,7 +121,8 @@ TEST(FrameMetrics, ComeFromTheFirstFramedWindowWhereTheManagerDoesNotAnswer) {
     EXPECT_EQ(GetSystemMetrics(SM_CYDLGFRAME), 4);
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 26);
     // A window made afterwards gets the client area its outer size was computed for.
-    HWND second = makeWindowedWindow();
+    std::optional<TestWindow> secondWindow(std::in_place, windowedWindow());
+    HWND second = secondWindow->handle();
     ASSERT_NE(second, nullptr);
     RECT client;
     GetClientRect(second, &client);
@@ -134,8 +132,11 @@ TEST(FrameMetrics, ComeFromTheFirstFramedWindowWhereTheManagerDoesNotAnswer) {
     // ordinary windows and leaves tool windows' as the first one told.
     const long taller[4] = {2, 2, 40, 4};
     DestroyWindow(second);
-    second = CreateWindowExA(0, "FrameMetricsLearnt", "Second", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                             10, 10, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    secondWindow.emplace(TestWindowOptions()
+                             .withStyle(WS_POPUP | WS_CAPTION | WS_SYSMENU)
+                             .withCaption("Second")
+                             .at(10, 10, 300, 200));
+    second = secondWindow->handle();
     ASSERT_NE(second, nullptr);
     XChangeProperty(probe, layer_test::xWindowOf(second),
                     XInternAtom(probe, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
@@ -143,9 +144,11 @@ TEST(FrameMetrics, ComeFromTheFirstFramedWindowWhereTheManagerDoesNotAnswer) {
     XSync(probe, False);
     ShowWindow(second, SW_SHOW);
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 36);
-    HWND tool = CreateWindowExA(WS_EX_TOOLWINDOW, "FrameMetricsLearnt", "Tool",
-                                WS_POPUP | WS_CAPTION | WS_SYSMENU, 10, 10, 200, 134, nullptr,
-                                nullptr, nullptr, nullptr);
+    TestWindow toolWindow(TestWindowOptions()
+                              .withStyle(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW)
+                              .withCaption("Tool")
+                              .at(10, 10, 200, 134));
+    HWND tool = toolWindow.handle();
     ASSERT_NE(tool, nullptr);
     GetClientRect(tool, &client);
     EXPECT_EQ(client.bottom, 134 - 4 - 26 - 4);

@@ -6,6 +6,7 @@
 
 #include "layer_test_session.h"
 #include "temporary_directory.h"
+#include "test_window.h"
 
 #include "window/window_record.h"
 #include "x11/x11_connection.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 // The layer's internals under test.
@@ -26,28 +28,8 @@ using namespace layer;
 namespace {
 
 using namespace std::chrono_literals;
-
-// What the window procedures heard that matters here.
-struct Heard {
-    int closes = 0;
-    int closesToChildren = 0;
-};
-Heard heard;
-
-LRESULT CALLBACK topLevelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // WM_CLOSE is heard and left there, as the presentation does: the window stays.
-    if (message == WM_CLOSE) {
-        ++heard.closes;
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK childProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CLOSE)
-        ++heard.closesToChildren;
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+using testing_support::TestWindow;
+using testing_support::TestWindowOptions;
 
 // The layer's own stderr, where it reports X errors no trap expected, into a file.
 class StandardErrorCapture {
@@ -82,33 +64,34 @@ class StandardErrorCapture {
 
 class LostWindow : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(layer_test::startSession());
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = topLevelProc;
-        windowClass.lpszClassName = "LostTopLevel";
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        windowClass.lpfnWndProc = childProc;
-        windowClass.lpszClassName = "LostChild";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(layer_test::startSession()); }
     void SetUp() override {
-        heard = Heard();
-        top = CreateWindowExA(0, "LostTopLevel", "Lost", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                              10, 10, 320, 240, nullptr, nullptr, nullptr, nullptr);
+        const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        // WM_CLOSE is heard and left there, as the presentation does: the window stays.
+        topWindow.emplace(TestWindowOptions()
+                              .withStyle(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU)
+                              .withCaption("Lost")
+                              .at(10, 10, 320, 240)
+                              .withBackground(black)
+                              .answering(testing_support::answerZeroTo(WM_CLOSE)));
+        ASSERT_NE(topWindow->windowClass(), 0);
+        top = topWindow->handle();
         ASSERT_NE(top, nullptr);
-        child = CreateWindowExA(0, "LostChild", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, top,
-                                reinterpret_cast<HMENU>(7), nullptr, nullptr);
+        childWindow.emplace(TestWindowOptions()
+                                .withStyle(WS_CHILD | WS_VISIBLE)
+                                .withCaption("")
+                                .at(10, 10, 100, 30)
+                                .childOf(top, 7)
+                                .withBackground(black));
+        ASSERT_NE(childWindow->windowClass(), 0);
+        child = childWindow->handle();
         ASSERT_NE(child, nullptr);
         ShowWindow(top, SW_SHOW);
         ASSERT_TRUE(layer_test::pumpUntil(layer_test::allPainted));
     }
-    void TearDown() override {
-        if (IsWindow(top))
-            DestroyWindow(top);
-    }
+    // What the windows heard that matters here; it stays once they are gone.
+    size_t closes() const { return topWindow->count(WM_CLOSE); }
+    size_t closesToChildren() const { return childWindow->count(WM_CLOSE); }
     // From the test's own connection, as another client would.
     void destroyFromOutside(Window xwindow) {
         XDestroyWindow(layer_test::probe(), xwindow);
@@ -139,6 +122,9 @@ class LostWindow : public ::testing::Test {
             ADD_FAILURE() << text.substr(0, 1000);
         return count;
     }
+    // Declared child first: the top-level goes first and takes its child along.
+    std::optional<TestWindow> childWindow;
+    std::optional<TestWindow> topWindow;
     HWND top = nullptr;
     HWND child = nullptr;
 };
@@ -146,16 +132,16 @@ class LostWindow : public ::testing::Test {
 TEST_F(LostWindow, TopLevelIsAskedToCloseOnceAndGoesWithoutErrors) {
     StandardErrorCapture capture;
     destroyFromOutside(layer_test::xWindowOf(top));
-    EXPECT_TRUE(layer_test::pumpUntil([] { return heard.closes > 0; }, 5s)) << "no WM_CLOSE";
+    EXPECT_TRUE(layer_test::pumpUntil([this] { return closes() > 0; }, 5s)) << "no WM_CLOSE";
     layer_test::pumpFor(200ms);
-    EXPECT_EQ(heard.closes, 1);
-    EXPECT_EQ(heard.closesToChildren, 0);
+    EXPECT_EQ(closes(), 1u);
+    EXPECT_EQ(closesToChildren(), 0u);
     // The records stay, for the program to destroy.
     EXPECT_TRUE(IsWindow(top));
     EXPECT_TRUE(IsWindow(child));
     useAfterLoss(top);
     useAfterLoss(child);
-    EXPECT_EQ(heard.closes, 1);
+    EXPECT_EQ(closes(), 1u);
     EXPECT_TRUE(DestroyWindow(top));
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(child));
@@ -168,8 +154,8 @@ TEST_F(LostWindow, ControlGoesAloneAndItsWindowStays) {
     // Nothing tells when the layer has read the event but the child's loss itself.
     EXPECT_TRUE(layer_test::pumpUntil([&] { return child->xwindow == 0; }, 5s));
     layer_test::pumpFor(200ms);
-    EXPECT_EQ(heard.closes, 0);
-    EXPECT_EQ(heard.closesToChildren, 0);
+    EXPECT_EQ(closes(), 0u);
+    EXPECT_EQ(closesToChildren(), 0u);
     useAfterLoss(child);
     // The top-level still paints and moves.
     InvalidateRect(top, nullptr, TRUE);
@@ -183,12 +169,12 @@ TEST_F(LostWindow, OwnDestroyIsNoLoss) {
     StandardErrorCapture capture;
     EXPECT_TRUE(DestroyWindow(child));
     layer_test::pumpFor(300ms);
-    EXPECT_EQ(heard.closes, 0);
+    EXPECT_EQ(closes(), 0u);
     EXPECT_FALSE(top->xWindowLost);
     EXPECT_NE(top->xwindow, 0u);
     EXPECT_TRUE(DestroyWindow(top));
     layer_test::pumpFor(300ms);
-    EXPECT_EQ(heard.closes, 0);
+    EXPECT_EQ(closes(), 0u);
     EXPECT_EQ(xErrorLines(capture), 0u);
 }
 
@@ -212,7 +198,7 @@ TEST_F(LostWindow, CurrentGlContextLetsGoOfIt) {
     EXPECT_TRUE(SwapBuffers(dc));
     StandardErrorCapture capture;
     destroyFromOutside(layer_test::xWindowOf(top));
-    EXPECT_TRUE(layer_test::pumpUntil([] { return heard.closes > 0; }, 5s)) << "no WM_CLOSE";
+    EXPECT_TRUE(layer_test::pumpUntil([this] { return closes() > 0; }, 5s)) << "no WM_CLOSE";
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     EXPECT_EQ(wglGetCurrentDC(), nullptr);
     // A program that goes on drawing draws nowhere, and cannot make it current again.
@@ -222,7 +208,7 @@ TEST_F(LostWindow, CurrentGlContextLetsGoOfIt) {
     }
     EXPECT_FALSE(wglMakeCurrent(dc, context));
     layer_test::pumpFor(200ms);
-    EXPECT_EQ(heard.closes, 1) << "the GL child and the window went: one close";
+    EXPECT_EQ(closes(), 1u) << "the GL child and the window went: one close";
     EXPECT_TRUE(DestroyWindow(top));
     EXPECT_TRUE(wglDeleteContext(context));
     EXPECT_EQ(xErrorLines(capture), 0u);

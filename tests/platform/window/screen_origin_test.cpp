@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "layer_test_session.h"
+#include "test_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,6 +21,8 @@
 namespace {
 
 using testing_support::ScreenRect;
+using testing_support::TestWindow;
+using testing_support::TestWindowOptions;
 
 constexpr int screenWidth = 3072, screenHeight = 1536;
 
@@ -58,23 +61,17 @@ int ignoreErrors(Display*, XErrorEvent*) {
     return 0; // deleting a monitor that was never defined
 }
 
-LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void startWithClass() {
+void start() {
     ASSERT_TRUE(layer_test::startSession(screenWidth, screenHeight));
     XSetErrorHandler(ignoreErrors);
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = plainProc;
-    windowClass.lpszClassName = "ScreenOriginTest";
-    RegisterClassExA(&windowClass);
 }
 
-HWND makeWindow(DWORD style, int x, int y, int width, int height, HWND parent = nullptr) {
-    return CreateWindowExA(0, "ScreenOriginTest", "Origin", style | WS_VISIBLE, x, y, width, height,
-                           parent, nullptr, nullptr, nullptr);
+TestWindowOptions shown(DWORD style, int x, int y, int width, int height, HWND parent = nullptr) {
+    return TestWindowOptions()
+        .withStyle(style | WS_VISIBLE)
+        .withCaption("Origin")
+        .at(x, y, width, height)
+        .childOf(parent);
 }
 
 XSizeHints sizeHintsOf(HWND window) {
@@ -98,7 +95,7 @@ class ScreenOrigin : public ::testing::TestWithParam<OriginCase> {};
 
 TEST_P(ScreenOrigin, TopLevelsAreShiftedByThePrimarysCornerAndChildrenStayInTheirParent) {
     const OriginCase& c = GetParam();
-    startWithClass();
+    start();
     defineMonitors(c.monitors);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
@@ -107,7 +104,8 @@ TEST_P(ScreenOrigin, TopLevelsAreShiftedByThePrimarysCornerAndChildrenStayInThei
     // left of or above the primary where the primary is not there.
     const POINT points[] = {{112, 84}, {-c.primaryX, -c.primaryY}};
     for (const POINT& p : points) {
-        HWND window = makeWindow(WS_POPUP, p.x, p.y, 300, 200);
+        TestWindow topLevel(shown(WS_POPUP, p.x, p.y, 300, 200));
+        HWND window = topLevel.handle();
         ASSERT_NE(window, nullptr);
         const ScreenRect onScreen = layer_test::screenRectOf(window);
         EXPECT_EQ(onScreen.x, c.primaryX + p.x) << p.x << "," << p.y;
@@ -119,7 +117,8 @@ TEST_P(ScreenOrigin, TopLevelsAreShiftedByThePrimarysCornerAndChildrenStayInThei
         EXPECT_EQ(rect.left, p.x);
         EXPECT_EQ(rect.top, p.y);
 
-        HWND child = makeWindow(WS_CHILD, 7, 9, 50, 40, window);
+        TestWindow inside(shown(WS_CHILD, 7, 9, 50, 40, window));
+        HWND child = inside.handle();
         ASSERT_NE(child, nullptr);
         const ScreenRect childOnScreen = layer_test::screenRectOf(child);
         EXPECT_EQ(childOnScreen.x, onScreen.x + 7);
@@ -154,9 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The origin is the server's at the time of the call: after the primary mark
 // moves, the next move of the window goes by the new corner.
 TEST(ScreenOriginChange, AMoveAfterThePrimaryMovedUsesItsNewCorner) {
-    startWithClass();
+    start();
     defineMonitors({{0, 0, false}, {1024, 0, true}});
-    HWND window = makeWindow(WS_POPUP, 100, 50, 300, 200);
+    TestWindow topLevel(shown(WS_POPUP, 100, 50, 300, 200));
+    HWND window = topLevel.handle();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(layer_test::screenRectOf(window).x, 1124);
     defineMonitors({{0, 0, true}, {1024, 0, false}});
@@ -185,7 +185,7 @@ bool askedFullscreen(HWND window) {
 // An undecorated popup is the fullscreen kind when it covers Windows' screen,
 // {0, 0} to SM_CXSCREEN x SM_CYSCREEN, wherever the primary is on the X screen.
 TEST(ScreenOriginFullscreen, APopupOverTheWindowsScreenIsFullscreenAndOneOverTheXOriginIsNot) {
-    startWithClass();
+    start();
     defineMonitors({{0, 0, false}, {1024, 0, true}});
     const struct {
         int x, y;
@@ -198,7 +198,8 @@ TEST(ScreenOriginFullscreen, APopupOverTheWindowsScreenIsFullscreenAndOneOverThe
         {0, 0, WS_POPUP | WS_CAPTION, false},
     };
     for (const auto& c : cases) {
-        HWND window = makeWindow(c.style, c.x, c.y, 1024, 768);
+        TestWindow topLevel(shown(c.style, c.x, c.y, 1024, 768));
+        HWND window = topLevel.handle();
         ASSERT_NE(window, nullptr);
         XSync(layer_test::probe(), False);
         EXPECT_EQ(askedFullscreen(window), c.fullscreen) << c.x << "," << c.y;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "layer_test_session.h"
+#include "test_window.h"
 
 #include "messages/message_queue.h"
 #include "window/window_record.h"
@@ -23,6 +24,8 @@ using namespace layer;
 namespace {
 
 using layer_test::probe;
+using testing_support::TestWindow;
+using testing_support::TestWindowOptions;
 
 // The resource kinds a window, its GL child, a paint or a cursor can leave.
 const char* const countedKinds[] = {"WINDOW", "PIXMAP", "GC", "COLORMAP", "CURSOR"};
@@ -54,8 +57,12 @@ std::map<std::string, int> clientResources(Window ours) {
     return counts;
 }
 
-LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
+// The class cursor, the program's icon and a black background, loaded once.
+TestWindowOptions resourceWindow() {
+    static const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    static const HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_APP));
+    return TestWindowOptions().withCursor(arrow).withIcon(icon).withBackground(
+        static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
 INT_PTR CALLBACK quietDialogProc(HWND, UINT message, WPARAM, LPARAM) {
@@ -72,9 +79,11 @@ typedef BOOL(WINAPI* SwapIntervalProc)(int interval);
 // format (a GL child with its colormap where the format's visual differs),
 // and for the GL cases a context that draws and swaps a frame in it.
 void makeAndDestroyWindow(GlContext gl) {
-    HWND window = CreateWindowExA(0, "ResourceTest", "Resources",
-                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10, 320,
-                                  240, nullptr, nullptr, nullptr, nullptr);
+    TestWindow framed(resourceWindow()
+                          .withStyle(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE)
+                          .withCaption("Resources")
+                          .at(10, 10, 320, 240));
+    HWND window = framed.handle();
     ASSERT_NE(window, nullptr);
     HDC dc = GetDC(window);
     PIXELFORMATDESCRIPTOR wanted = {};
@@ -164,20 +173,14 @@ TEST(ServerResources, StayFlatOverWindowsGlContextsDialogsAndMessageBoxes) {
     int event = 0, error = 0;
     ASSERT_TRUE(XResQueryExtension(probe(), &event, &error)) << "the server has no X-Resource";
 
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = plainProc;
-    windowClass.lpszClassName = "ResourceTest";
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_APP));
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    ASSERT_NE(RegisterClassExA(&windowClass), 0);
     addQueueTimer({untilBoxToAnswer, answerBox});
 
     // A window kept open names the layer's client; the first round fills the
     // caches that live as long as the process (cursors, fonts).
-    HWND anchor = CreateWindowExA(0, "ResourceTest", "Anchor", WS_POPUP, 0, 0, 8, 8, nullptr,
-                                  nullptr, nullptr, nullptr);
+    TestWindow anchorWindow(
+        resourceWindow().withStyle(WS_POPUP).withCaption("Anchor").at(0, 0, 8, 8));
+    ASSERT_NE(anchorWindow.windowClass(), 0);
+    HWND anchor = anchorWindow.handle();
     ASSERT_NE(anchor, nullptr);
     oneRound();
     const std::map<std::string, int> before = clientResources(anchor->xwindow);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "layer_test_session.h"
+#include "test_window.h"
 
 #include "resources/resource_ids.h"
 
@@ -10,47 +11,37 @@
 #include <X11/Xutil.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
 
-LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+using testing_support::TestWindow;
+using testing_support::TestWindowOptions;
 
 INT_PTR CALLBACK quietDialogProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-void registerPlainClass() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = plainProc;
-    windowClass.lpszClassName = "SizeHintsTest";
-    RegisterClassExA(&windowClass);
-}
-
 struct HintsCase {
     std::string name;
-    std::function<HWND()> make;
+    // A test window goes to `owner`; the dialog is a window of its own kind.
+    std::function<HWND(std::optional<TestWindow>& owner)> make;
     bool fixedSize;
 };
 
-HWND makeWindow(DWORD style) {
-    registerPlainClass();
-    return CreateWindowExA(0, "SizeHintsTest", "Hints", style, 40, 30, 300, 200, nullptr, nullptr,
-                           nullptr, nullptr);
+HWND makeWindow(std::optional<TestWindow>& owner, DWORD style) {
+    return owner
+        .emplace(TestWindowOptions().withStyle(style).withCaption("Hints").at(40, 30, 300, 200))
+        .handle();
 }
 
 class SizeHintsTest : public ::testing::TestWithParam<HintsCase> {};
 
 TEST_P(SizeHintsTest, SayTheCurrentPlaceAndSizeAfterAMove) {
     ASSERT_TRUE(layer_test::startSession());
-    HWND window = GetParam().make();
+    std::optional<TestWindow> owner;
+    HWND window = GetParam().make(owner);
     ASSERT_NE(window, nullptr);
     // As the setup dialog does: a new outer size from the frame metrics.
     const int clientWidth = 248, clientHeight = 163;
@@ -83,19 +74,21 @@ TEST_P(SizeHintsTest, SayTheCurrentPlaceAndSizeAfterAMove) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, SizeHintsTest,
     ::testing::Values(HintsCase{"SetupDialogTemplate",
-                                [] {
+                                [](std::optional<TestWindow>&) {
                                     return CreateDialogParamA(GetModuleHandleA(nullptr),
                                                               MAKEINTRESOURCE(IDD_SETUP), nullptr,
                                                               quietDialogProc, 0);
                                 },
                                 true},
                       HintsCase{"CaptionedPopup",
-                                [] { return makeWindow(WS_POPUP | WS_CAPTION | WS_SYSMENU); },
+                                [](std::optional<TestWindow>& owner) {
+                                    return makeWindow(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+                                },
                                 true},
                       HintsCase{"Resizable",
-                                [] {
-                                    return makeWindow(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU |
-                                                      WS_THICKFRAME);
+                                [](std::optional<TestWindow>& owner) {
+                                    return makeWindow(owner, WS_OVERLAPPED | WS_CAPTION |
+                                                                 WS_SYSMENU | WS_THICKFRAME);
                                 },
                                 false}),
     [](const ::testing::TestParamInfo<HintsCase>& param) { return param.param.name; });
