@@ -4,28 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "layer_test_session.h"
+#include "test_window.h"
 
 #include "window/window_record.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
 
 using layer_test::pumpUntil;
-
-struct Command {
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<Command> commands;
-
-LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        commands.push_back({wParam, lParam});
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+using testing_support::TestWindow;
+using testing_support::TestWindowOptions;
 
 constexpr int Push = 10, RadioA = 21, RadioB = 22, RadioC = 23, RadioD = 24, Group = 30;
 
@@ -35,15 +25,13 @@ class ButtonTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(layer_test::startSession());
-        commands.clear();
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = parentProc;
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-        windowClass.lpszClassName = "ButtonTestParent";
-        RegisterClassExA(&windowClass);
-        parent = CreateWindowExA(0, "ButtonTestParent", "Button test", WS_POPUP, 100, 100, 400, 300,
-                                 nullptr, nullptr, nullptr, nullptr);
+        parentWindow.emplace(TestWindowOptions()
+                                 .withStyle(WS_POPUP)
+                                 .withCaption("Button test")
+                                 .at(100, 100, 400, 300)
+                                 .withBackground(static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)))
+                                 .answering(testing_support::answerZeroTo(WM_COMMAND)));
+        parent = parentWindow->handle();
         ASSERT_NE(parent, nullptr);
         push =
             child("Press", BS_PUSHBUTTON | WS_TABSTOP, Push, pushX, pushY, pushWidth, pushHeight);
@@ -58,9 +46,9 @@ class ButtonTest : public ::testing::Test {
         ASSERT_TRUE(pumpUntil(layer_test::allPainted));
     }
 
-    void TearDown() override {
-        if (IsWindow(parent))
-            DestroyWindow(parent);
+    // What the parent heard of its buttons, in order.
+    std::vector<testing_support::ReceivedMessage> commands() const {
+        return parentWindow->messages(WM_COMMAND);
     }
 
     HWND child(const char* text, DWORD style, int id, int x, int y, int w, int h) {
@@ -80,21 +68,22 @@ class ButtonTest : public ::testing::Test {
     // Clicks the push button and waits for its command: everything input
     // before it has been handled by then.
     void clickPushAndWait() {
-        const size_t before = commands.size();
+        const size_t before = commands().size();
         layer_test::clickAt(push, pushWidth / 2, pushHeight / 2);
-        ASSERT_TRUE(pumpUntil([&] { return commands.size() > before; }));
+        ASSERT_TRUE(pumpUntil([&] { return commands().size() > before; }));
     }
 
+    std::optional<TestWindow> parentWindow;
     HWND parent = nullptr, push = nullptr, radioA = nullptr, radioB = nullptr, radioC = nullptr,
          radioD = nullptr, group = nullptr;
 };
 
 TEST_F(ButtonTest, ClickSendsCommandWithIdNotificationAndHandle) {
     layer_test::clickAt(push, pushWidth / 2, pushHeight / 2);
-    ASSERT_TRUE(pumpUntil([] { return !commands.empty(); }));
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(Push, BN_CLICKED));
-    EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(push));
+    ASSERT_TRUE(pumpUntil([this] { return !commands().empty(); }));
+    ASSERT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commands()[0].wParam, MAKEWPARAM(Push, BN_CLICKED));
+    EXPECT_EQ(commands()[0].lParam, reinterpret_cast<LPARAM>(push));
     EXPECT_EQ(GetFocus(), push);
     EXPECT_FALSE(pushed(push));
 }
@@ -110,8 +99,8 @@ TEST_F(ButtonTest, PressThenReleaseOutsideOnlyTakesTheFocus) {
     layer_test::releaseButton();
     // The next command comes from a click on a radio button: nothing came before it.
     layer_test::clickAt(radioA, 5, 10);
-    ASSERT_TRUE(pumpUntil([] { return !commands.empty(); }));
-    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(RadioA, BN_CLICKED));
+    ASSERT_TRUE(pumpUntil([this] { return !commands().empty(); }));
+    EXPECT_EQ(commands()[0].wParam, MAKEWPARAM(RadioA, BN_CLICKED));
 }
 
 TEST_F(ButtonTest, ComingBackOverTheButtonBeforeReleasingClicks) {
@@ -122,8 +111,8 @@ TEST_F(ButtonTest, ComingBackOverTheButtonBeforeReleasingClicks) {
     layer_test::moveTo(push, pushWidth - 5, pushHeight - 5);
     ASSERT_TRUE(pumpUntil([&] { return pushed(push); }));
     layer_test::releaseButton();
-    ASSERT_TRUE(pumpUntil([] { return !commands.empty(); }));
-    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(Push, BN_CLICKED));
+    ASSERT_TRUE(pumpUntil([this] { return !commands().empty(); }));
+    EXPECT_EQ(commands()[0].wParam, MAKEWPARAM(Push, BN_CLICKED));
 }
 
 TEST_F(ButtonTest, AutoRadioButtonsClearTheOthersOfTheirGroupOnly) {
@@ -136,10 +125,10 @@ TEST_F(ButtonTest, AutoRadioButtonsClearTheOthersOfTheirGroupOnly) {
         {RadioD, 0, 1, 0, 1}, {RadioA, 1, 0, 0, 1}, {RadioA, 1, 0, 0, 1},
     };
     for (const Step& step : steps) {
-        const size_t before = commands.size();
+        const size_t before = commands().size();
         layer_test::clickAt(GetDlgItem(parent, step.clicked), 5, 10);
-        ASSERT_TRUE(pumpUntil([&] { return commands.size() > before; })) << step.clicked;
-        EXPECT_EQ(commands.back().wParam, MAKEWPARAM(step.clicked, BN_CLICKED));
+        ASSERT_TRUE(pumpUntil([&] { return commands().size() > before; })) << step.clicked;
+        EXPECT_EQ(commands().back().wParam, MAKEWPARAM(step.clicked, BN_CLICKED));
         EXPECT_EQ(checked(radioA), step.a) << "after " << step.clicked;
         EXPECT_EQ(checked(radioB), step.b) << "after " << step.clicked;
         EXPECT_EQ(checked(radioC), step.c) << "after " << step.clicked;
@@ -159,15 +148,15 @@ TEST_F(ButtonTest, CheckStateSetByMessageLeavesTheGroupAlone) {
     EXPECT_EQ(IsDlgButtonChecked(parent, Push), BST_UNCHECKED);
     EXPECT_FALSE(CheckDlgButton(parent, 999, BST_CHECKED));
     EXPECT_EQ(IsDlgButtonChecked(parent, 999), 0u);
-    EXPECT_TRUE(commands.empty()) << "setting a check state is no click";
+    EXPECT_TRUE(commands().empty()) << "setting a check state is no click";
 }
 
 TEST_F(ButtonTest, ButtonClickMessageActsLikeAClick) {
     CheckDlgButton(parent, RadioA, BST_CHECKED);
     SendMessageA(radioB, BM_CLICK, 0, 0);
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(RadioB, BN_CLICKED));
-    EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(radioB));
+    ASSERT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commands()[0].wParam, MAKEWPARAM(RadioB, BN_CLICKED));
+    EXPECT_EQ(commands()[0].lParam, reinterpret_cast<LPARAM>(radioB));
     EXPECT_EQ(checked(radioA), 0u);
     EXPECT_EQ(checked(radioB), 1u);
     EXPECT_FALSE(pushed(radioB));
@@ -183,7 +172,7 @@ TEST_F(ButtonTest, StateMessagesReportPushedFocusAndCheck) {
     EXPECT_EQ(SendMessageA(radioC, BM_GETSTATE, 0, 0), BST_FOCUS | BST_CHECKED);
     SetFocus(push);
     EXPECT_EQ(SendMessageA(radioC, BM_GETSTATE, 0, 0), BST_CHECKED);
-    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(commands().empty());
 }
 
 TEST_F(ButtonTest, SpaceBarPressesOnKeyDownAndClicksOnKeyUp) {
@@ -191,10 +180,10 @@ TEST_F(ButtonTest, SpaceBarPressesOnKeyDownAndClicksOnKeyUp) {
     SetFocus(push);
     layer_test::keyDown("space");
     ASSERT_TRUE(pumpUntil([&] { return pushed(push); }));
-    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(commands().empty());
     layer_test::keyUp("space");
-    ASSERT_TRUE(pumpUntil([] { return !commands.empty(); }));
-    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(Push, BN_CLICKED));
+    ASSERT_TRUE(pumpUntil([this] { return !commands().empty(); }));
+    EXPECT_EQ(commands()[0].wParam, MAKEWPARAM(Push, BN_CLICKED));
     EXPECT_FALSE(pushed(push));
 }
 
@@ -203,8 +192,8 @@ TEST_F(ButtonTest, SpaceBarOnARadioButtonChecksIt) {
     CheckDlgButton(parent, RadioA, BST_CHECKED);
     SetFocus(radioB);
     layer_test::typeKeys({"space"});
-    ASSERT_TRUE(pumpUntil([] { return !commands.empty(); }));
-    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(RadioB, BN_CLICKED));
+    ASSERT_TRUE(pumpUntil([this] { return !commands().empty(); }));
+    EXPECT_EQ(commands()[0].wParam, MAKEWPARAM(RadioB, BN_CLICKED));
     EXPECT_EQ(checked(radioA), 0u);
     EXPECT_EQ(checked(radioB), 1u);
 }
@@ -214,15 +203,15 @@ TEST_F(ButtonTest, OtherKeysDoNothing) {
     SetFocus(push);
     layer_test::typeKeys({"Return", "Tab", "Escape", "Down", "a"});
     clickPushAndWait();
-    EXPECT_EQ(commands.size(), 1u) << "only the click";
+    EXPECT_EQ(commands().size(), 1u) << "only the click";
 }
 
 TEST_F(ButtonTest, GroupBoxTakesNoInput) {
     SetFocus(radioD);
     layer_test::clickAt(group, 90, 60);
     clickPushAndWait();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(Push, BN_CLICKED));
+    ASSERT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commands()[0].wParam, MAKEWPARAM(Push, BN_CLICKED));
     layer_test::moveTo(group, 90, 60);
     layer_test::pressButton();
     layer_test::releaseButton();

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "layer_test_session.h"
+#include "test_window.h"
 
 #include "controls/classic_drawing.h"
 #include "window/window_record.h"
+
+#include <optional>
 
 // The layer's internals under test.
 using namespace layer;
@@ -15,6 +18,8 @@ namespace {
 using layer_test::near;
 using layer_test::pumpUntil;
 using testing_support::Image;
+using testing_support::TestWindow;
+using testing_support::TestWindowOptions;
 
 constexpr int buttonWidth = 100, buttonHeight = 30;
 
@@ -22,14 +27,13 @@ class ButtonLookTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(layer_test::startSession());
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-        windowClass.lpszClassName = "ButtonLookParent";
-        RegisterClassExA(&windowClass);
-        parent = CreateWindowExA(0, "ButtonLookParent", "Button look", WS_POPUP, 50, 50, 300, 200,
-                                 nullptr, nullptr, nullptr, nullptr);
+        parentWindow.emplace(
+            TestWindowOptions()
+                .withStyle(WS_POPUP)
+                .withCaption("Button look")
+                .at(50, 50, 300, 200)
+                .withBackground(static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))));
+        parent = parentWindow->handle();
         push = CreateWindowExA(0, "BUTTON", "Run", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10,
                                buttonWidth, buttonHeight, parent, reinterpret_cast<HMENU>(1),
                                nullptr, nullptr);
@@ -42,8 +46,6 @@ class ButtonLookTest : public ::testing::Test {
         ShowWindow(parent, SW_SHOW);
         ASSERT_TRUE(pumpUntil(layer_test::allPainted));
     }
-
-    void TearDown() override { DestroyWindow(parent); }
 
     // The window's pixels once it has repainted and they satisfy `ready`.
     Image settled(HWND window, const std::function<bool(const Image&)>& ready) {
@@ -71,6 +73,7 @@ class ButtonLookTest : public ::testing::Test {
         return first < 0 ? 0 : last - first + 1;
     }
 
+    std::optional<TestWindow> parentWindow;
     HWND parent = nullptr, push = nullptr, radio = nullptr, group = nullptr;
 };
 
