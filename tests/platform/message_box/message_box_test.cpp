@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "layer_test_session.h"
+#include "test_window.h"
 
 #include "child_process.h"
 #include "controls/classic_drawing.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 // The layer's internals under test.
 using namespace layer;
@@ -260,7 +262,7 @@ HWND findBox() {
     return nullptr;
 }
 
-LRESULT CALLBACK otherWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> closeTheBoxWhenAsked(HWND, UINT message, WPARAM, LPARAM) {
     if (message == WM_USER + 1) {
         HWND box = findBox();
         boxWasUp = box != nullptr;
@@ -268,17 +270,13 @@ LRESULT CALLBACK otherWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             PostMessageA(box, WM_CLOSE, 0, 0);
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return std::nullopt;
 }
 
 TEST_F(MessageBoxLoopTest, OtherWindowsGetTheirMessagesMeanwhile) {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = otherWindowProc;
-    windowClass.lpszClassName = "OtherWindow";
-    RegisterClassExA(&windowClass);
-    HWND other = CreateWindowExA(0, "OtherWindow", "Other", WS_POPUP, 0, 0, 50, 50, nullptr,
-                                 nullptr, nullptr, nullptr);
+    TestWindow otherWindow(
+        TestWindowOptions().withCaption("Other").at(0, 0, 50, 50).answering(closeTheBoxWhenAsked));
+    HWND other = otherWindow.handle();
     ASSERT_NE(other, nullptr);
     PostMessageA(other, WM_USER + 1, 0, 0);
     EXPECT_EQ(MessageBoxA(nullptr, "Text", caption, MB_ICONEXCLAMATION), IDOK);
@@ -287,23 +285,21 @@ TEST_F(MessageBoxLoopTest, OtherWindowsGetTheirMessagesMeanwhile) {
     DestroyWindow(other);
 }
 
-LRESULT CALLBACK destroyingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> destroyTheBoxWhenAsked(HWND, UINT message, WPARAM, LPARAM) {
     if (message == WM_USER + 2) {
         if (HWND box = findBox())
             DestroyWindow(box);
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return std::nullopt;
 }
 
 TEST_F(MessageBoxLoopTest, BoxDestroyedFromElsewhereEndsWithoutAnswer) {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = destroyingWindowProc;
-    windowClass.lpszClassName = "DestroyingWindow";
-    RegisterClassExA(&windowClass);
-    HWND other = CreateWindowExA(0, "DestroyingWindow", "Other", WS_POPUP, 0, 0, 50, 50, nullptr,
-                                 nullptr, nullptr, nullptr);
+    TestWindow otherWindow(TestWindowOptions()
+                               .withCaption("Other")
+                               .at(0, 0, 50, 50)
+                               .answering(destroyTheBoxWhenAsked));
+    HWND other = otherWindow.handle();
     ASSERT_NE(other, nullptr);
     PostMessageA(other, WM_USER + 2, 0, 0);
     EXPECT_EQ(MessageBoxA(nullptr, "Text", caption, MB_ICONEXCLAMATION), 0);
