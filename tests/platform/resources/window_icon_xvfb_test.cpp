@@ -2,6 +2,7 @@
 // icon through _NET_WM_ICON; a class without one sets no such property.
 #include <gtest/gtest.h>
 
+#include "test_window.h"
 #include "x11_probe.h"
 #include "x_server.h"
 
@@ -14,6 +15,7 @@
 #include <X11/Xatom.h>
 
 #include <cstdlib>
+#include <optional>
 
 // The layer's internals under test.
 using namespace layer;
@@ -32,20 +34,14 @@ class XvfbEnvironment : public testing::Environment {
 const testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+using testing_support::TestWindow;
+using testing_support::TestWindowOptions;
 
-HWND makeWindow(const char* className, HICON icon) {
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = plainProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hIcon = icon;
-    windowClass.lpszClassName = className;
-    EXPECT_NE(RegisterClassExA(&windowClass), 0);
-    HWND window = CreateWindowExA(0, className, className, WS_POPUP, 10, 10, 100, 80, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+// A popup of a class with this icon, known to the server once this returns.
+HWND makeWindow(std::optional<TestWindow>& owner, const char* caption, HICON icon) {
+    owner.emplace(TestWindowOptions().withCaption(caption).at(10, 10, 100, 80).withIcon(icon));
+    EXPECT_NE(owner->windowClass(), 0);
+    HWND window = owner->handle();
     EXPECT_NE(window, nullptr);
     XSync(x11Display(), False);
     return window;
@@ -65,7 +61,8 @@ std::vector<long> iconProperty(HWND window) {
 TEST(WindowIcon, ClassIconBecomesNetWmIcon) {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(1));
     ASSERT_NE(icon, nullptr);
-    HWND window = makeWindow("WithIcon", icon);
+    std::optional<TestWindow> owner;
+    HWND window = makeWindow(owner, "WithIcon", icon);
     ASSERT_NE(window, nullptr);
 
     const std::vector<long> values = iconProperty(window);
@@ -78,11 +75,12 @@ TEST(WindowIcon, ClassIconBecomesNetWmIcon) {
 }
 
 TEST(WindowIcon, ClassWithoutIconSetsNone) {
-    HWND window = makeWindow("WithoutIcon", nullptr);
+    std::optional<TestWindow> owner, cursorOwner;
+    HWND window = makeWindow(owner, "WithoutIcon", nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(iconProperty(window).empty());
     // The arrow cursor shares the handle type but has no image to show.
-    HWND cursorWindow = makeWindow("CursorAsIcon", LoadCursorA(nullptr, IDC_ARROW));
+    HWND cursorWindow = makeWindow(cursorOwner, "CursorAsIcon", LoadCursorA(nullptr, IDC_ARROW));
     ASSERT_NE(cursorWindow, nullptr);
     EXPECT_TRUE(iconProperty(cursorWindow).empty());
     DestroyWindow(window);
