@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::string error;
     switch (parseRecordOptions(argc, argv, &options, &error)) {
     case ParseOutcome::Help:
-        fputs(recordUsage(), stdout);
+        fputs(recordUsage().c_str(), stdout);
         return 0;
     case ParseOutcome::Error:
         return usageError(error);
@@ -41,5 +41,10 @@ int main(int argc, char** argv) {
     const uint32_t seed = options.seedGiven ? options.seed : GetTickCount();
     printf("seed %u\n", seed);
     fflush(stdout);
-    return runRecording(options, seed);
+    RecordingPlan plan;
+    if (!makeRecordingPlan(options, seed, availableCores(), &plan, &error)) {
+        fprintf(stderr, "intro-record: %s\n", error.c_str());
+        return recordingFailedExit;
+    }
+    return runRecording(plan);
 }

@@ -1,32 +1,53 @@
 #include "recorder/output_formats.h"
 
+#include "recorder/scene_clock.h"
+
 #include <strings.h>
 
 namespace {
 
-// GIF counts frame times in hundredths of a second; 60 frames per second is
-// not among them, so its default is the nearest rate that is.
+// Players take H.264 and VP9 as YUV 4:2:0; the lossless and picture formats
+// keep the framebuffer's RGB (FFV1 as 32-bit words, which on a little-endian
+// machine are B, G, R, 0 in memory); GIF gets a palette of each frame's own colours.
+// H.264's faststart lets a web player begin an .mp4 before it has all of it.
 // VP9 at libvpx's real-time speed: 0.6 dB less and a third more bytes for three
 // times the speed. FFV1 level 3 with slices encodes on every core and checks
-// each slice.
+// each slice. Animated pictures loop for ever, as the intro does; FFmpeg's
+// WebP writer would stop after one. GIF counts frame times in hundredths of a
+// second; 60 frames per second is not among them, so its default is the
+// nearest rate that is.
 const OutputFormat formats[] = {
-    {".mp4", "mp4", "libx264", "preset=veryfast:crf=18", 60, 0},
-    {".webm", "webm", "libvpx-vp9", "crf=30:b=0:deadline=realtime:cpu-used=8:row-mt=1", 60, 0},
-    {".mkv", "matroska", "ffv1", "level=3:slices=16:slicecrc=1", 60, 0},
-    {".webp", "webp", "libwebp_anim", "quality=80", 60, 0},
-    {".gif", "gif", "gif", "", 20, 100},
+    {".mp4", "H.264", "mp4", "movflags=+faststart", "libx264", "preset=veryfast:crf=18", "yuv420p",
+     timelineFrameRate, 0},
+    {".webm", "VP9", "webm", "", "libvpx-vp9", "crf=30:b=0:deadline=realtime:cpu-used=8:row-mt=1",
+     "yuv420p", timelineFrameRate, 0},
+    {".mkv", "FFV1, lossless", "matroska", "", "ffv1", "level=3:slices=16:slicecrc=1", "bgr0",
+     timelineFrameRate, 0},
+    {".webp", "animated WebP", "webp", "loop=0", "libwebp_anim", "quality=80", "yuv420p",
+     timelineFrameRate, 0},
+    {".gif", "animated GIF", "gif", "loop=0", "gif", "", "pal8", 20, 100},
 };
 
-const OutputFormat numberedFrames = {"", "image2", "png", "", 60, 0};
+// Numbered from 0, as the frames of the timeline are.
+const OutputFormat numberedFrames = {
+    "", "", "image2", "start_number=0", "png", "", "rgb24", timelineFrameRate, 0};
+
+std::string joined(const std::string& list, const std::string& item) {
+    return list.empty() ? item : list + ", " + item;
+}
 
 } // namespace
+
+OutputFormatRows outputFormats() {
+    return {formats, sizeof formats / sizeof formats[0]};
+}
 
 const OutputFormat* outputFormatForPath(const std::string& path) {
     const size_t dot = path.find_last_of("./");
     if (dot == std::string::npos || path[dot] != '.')
         return nullptr;
     const std::string extension = path.substr(dot);
-    for (const OutputFormat& format : formats)
+    for (const OutputFormat& format : outputFormats())
         if (strcasecmp(extension.c_str(), format.extension) == 0)
             return &format;
     return nullptr;
@@ -36,9 +57,56 @@ const OutputFormat& numberedFramesFormat() {
     return numberedFrames;
 }
 
+std::string ratesFitting(int timeUnits) {
+    std::string rates;
+    for (int fps = timelineFrameRate; fps >= 1; --fps)
+        if (timelineFrameRate % fps == 0 && (timeUnits == 0 || timeUnits % fps == 0))
+            rates = joined(rates, std::to_string(fps));
+    return rates;
+}
+
 std::string knownOutputExtensions() {
     std::string list;
-    for (const OutputFormat& format : formats)
-        list += (list.empty() ? "" : ", ") + std::string(format.extension);
+    for (const OutputFormat& format : outputFormats())
+        list = joined(list, format.extension);
     return list;
+}
+
+std::string describedOutputExtensions() {
+    std::string list;
+    const OutputFormatRows rows = outputFormats();
+    for (const OutputFormat& format : rows) {
+        if (&format != rows.begin())
+            list += &format == rows.end() - 1 ? " or " : ", ";
+        list += std::string(format.extension) + " (" + format.shownAs + ")";
+    }
+    return list;
+}
+
+std::string manualPageOutputExtensions() {
+    std::string page;
+    const OutputFormatRows rows = outputFormats();
+    for (const OutputFormat& format : rows) {
+        const bool last = &format == rows.end() - 1;
+        const bool nextToLast = &format == rows.end() - 2;
+        page += std::string(".B ") + format.extension + "\n(" + format.shownAs + ")" +
+                (last         ? "."
+                 : nextToLast ? " or"
+                              : ",") +
+                "\n";
+    }
+    return page;
+}
+
+std::string ratesOfRestrictedFormats() {
+    std::string text;
+    for (const OutputFormat& format : outputFormats()) {
+        if (format.defaultFps == timelineFrameRate && format.timeUnits == 0)
+            continue;
+        text += (text.empty() ? "" : "; ") + std::string(format.extension) + ": " +
+                std::to_string(format.defaultFps);
+        if (format.timeUnits)
+            text += ", and one of " + ratesFitting(format.timeUnits);
+    }
+    return text;
 }

@@ -6,15 +6,6 @@
 
 namespace {
 
-struct ProgressLine {
-    bool shown;
-    int64_t total;
-    double started;
-    double lastShown;
-};
-
-ProgressLine progress;
-
 double now() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -23,31 +14,31 @@ double now() {
 
 } // namespace
 
-void startProgressLine(int64_t totalFrames) {
-    progress = {isatty(STDERR_FILENO) == 1, totalFrames, now(), 0.0};
+ProgressLine startProgressLine(int64_t totalFrames) {
+    return {isatty(STDERR_FILENO) == 1, totalFrames, now(), 0.0};
 }
 
-void showProgress(int64_t framesDone) {
-    if (!progress.shown)
+void showProgress(ProgressLine* progress, int64_t framesDone) {
+    if (!progress->shown)
         return;
     const double t = now();
     // A few times a second is enough to read, and costs nothing.
-    if (framesDone < progress.total && t - progress.lastShown < 0.25)
+    if (framesDone < progress->total && t - progress->lastShown < 0.25)
         return;
-    progress.lastShown = t;
-    const double elapsed = t - progress.started;
+    progress->lastShown = t;
+    const double elapsed = t - progress->started;
     const double rate = elapsed > 0 ? static_cast<double>(framesDone) / elapsed : 0.0;
     const long left =
-        rate > 0 ? static_cast<long>(static_cast<double>(progress.total - framesDone) / rate + 0.5)
+        rate > 0 ? static_cast<long>(static_cast<double>(progress->total - framesDone) / rate + 0.5)
                  : 0;
     fprintf(stderr, "\rframe %lld of %lld, %.1f frames/s, %ld:%02ld left\033[K",
-            static_cast<long long>(framesDone), static_cast<long long>(progress.total), rate,
+            static_cast<long long>(framesDone), static_cast<long long>(progress->total), rate,
             left / 60, left % 60);
     fflush(stderr);
 }
 
-void endProgressLine() {
-    if (progress.shown)
+void endProgressLine(ProgressLine* progress) {
+    if (progress->shown)
         fputc('\n', stderr);
-    progress.shown = false;
+    progress->shown = false;
 }

@@ -4,7 +4,14 @@
 
 #include <stdint.h>
 
-void startProgressLine(int64_t totalFrames);
-void showProgress(int64_t framesDone);
+struct ProgressLine {
+    bool shown;
+    int64_t total;
+    double started;   // seconds on the monotonic clock
+    double lastShown; // the same
+};
+
+ProgressLine startProgressLine(int64_t totalFrames);
+void showProgress(ProgressLine* progress, int64_t framesDone);
 // Leaves the line as it stands and moves below it.
-void endProgressLine();
+void endProgressLine(ProgressLine* progress);

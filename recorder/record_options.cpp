@@ -10,25 +10,63 @@
 
 namespace {
 
-const char usage[] =
-    "Usage: intro-record [OPTION]... OUTPUT\n"
-    "       intro-record [OPTION]... --frames DIR\n"
-    "Renders the intro frame by frame, with no display, into OUTPUT: a video or an\n"
-    "animated picture chosen by its extension, .mp4 (H.264), .webm (VP9), .mkv\n"
-    "(FFV1, lossless), .webp or .gif; or numbered PNG files in DIR.\n"
-    "\n"
-    "  --seconds S    length of the recording (default 50, one whole cycle)\n"
-    "  --from S       start S seconds into the intro, as if it had run until then\n"
-    "  --seed N       the seed of the roses' random petals (default: the time);\n"
-    "                 the seed used is printed, so a recording can be made again\n"
-    "  --fps N        frames per second, a divisor of 60 (default 60; .gif: 20,\n"
-    "                 and one of 20, 10, 5, 4, 2, 1)\n"
-    "  --pictures DIR the folder of the five pictures (default: the current one)\n"
-    "  --frames DIR   numbered PNG files frame-000000.png, ... in DIR instead\n"
-    "  --jobs N       rendering processes (default: one per core)\n"
-    "  --help         this text\n"
-    "\n"
-    "Frame n is the picture the intro draws n / fps seconds after --from.\n";
+// A paragraph broken into lines of at most `width` columns, each after `indent`
+// spaces but the first, which follows what stands before it.
+std::string wrapped(const std::string& text, size_t firstColumn, size_t indent) {
+    constexpr size_t width = 78;
+    std::string lines;
+    size_t column = firstColumn;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t space = text.find(' ', start);
+        if (space == std::string::npos)
+            space = text.size();
+        const std::string word = text.substr(start, space - start);
+        const bool firstOfLine = column == firstColumn && lines.empty();
+        if (!firstOfLine && column + 1 + word.size() > width) {
+            lines += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!firstOfLine) {
+            lines += ' ';
+            ++column;
+        }
+        lines += word;
+        column += word.size();
+        start = space + 1;
+    }
+    return lines + "\n";
+}
+
+// An option's line: its name and value in the first 17 columns, then what it does.
+std::string optionLine(const char* option, const std::string& text) {
+    std::string line = std::string("  ") + option;
+    line.resize(17, ' ');
+    return line + wrapped(text, line.size(), line.size());
+}
+
+std::string usageText() {
+    const std::string rate = std::to_string(timelineFrameRate);
+    const std::string restricted = ratesOfRestrictedFormats();
+    return "Usage: intro-record [OPTION]... OUTPUT\n"
+           "       intro-record [OPTION]... --frames DIR\n" +
+           wrapped("Renders the intro frame by frame, with no display, into OUTPUT: a video or "
+                   "an animated picture chosen by its extension, " +
+                       describedOutputExtensions() + "; or numbered PNG files in DIR.",
+                   0, 0) +
+           "\n"
+           "  --seconds S    length of the recording (default 50, one whole cycle)\n"
+           "  --from S       start S seconds into the intro, as if it had run until then\n"
+           "  --seed N       the seed of the roses' random petals (default: the time);\n"
+           "                 the seed used is printed, so a recording can be made again\n" +
+           optionLine("--fps N", "frames per second, a divisor of " + rate + " (default " + rate +
+                                     (restricted.empty() ? "" : "; " + restricted) + ")") +
+           "  --pictures DIR the folder of the five pictures (default: the current one)\n"
+           "  --frames DIR   numbered PNG files frame-000000.png, ... in DIR instead\n"
+           "  --jobs N       rendering processes (default: one per core)\n"
+           "  --help         this text\n"
+           "\n"
+           "Frame n is the picture the intro draws n / fps seconds after --from.\n";
+}
 
 // The longest recording and the latest start: a day, far past any use, and
 // frame numbers that stay exact.
@@ -46,15 +84,6 @@ bool parseWhole(const char* text, long long low, long long high, long long* valu
     char* end = nullptr;
     *value = strtoll(text, &end, 10);
     return errno == 0 && end != text && *end == '\0' && *value >= low && *value <= high;
-}
-
-// The rates that divide 60 and give frames of whole 1/timeUnits seconds, fastest first.
-std::string ratesFitting(int timeUnits) {
-    std::string rates;
-    for (int fps = timelineFrameRate; fps >= 1; --fps)
-        if (timelineFrameRate % fps == 0 && timeUnits % fps == 0)
-            rates += (rates.empty() ? "" : ", ") + std::to_string(fps);
-    return rates;
 }
 
 // An argument as an error's line shows it: control characters, a newline among
@@ -81,8 +110,8 @@ ParseOutcome bad(std::string* error, const std::string& line) {
 
 } // namespace
 
-const char* recordUsage() {
-    return usage;
+std::string recordUsage() {
+    return usageText();
 }
 
 ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, std::string* error) {
@@ -121,9 +150,9 @@ ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, s
             } else if (arg == "--fps") {
                 if (!parseWhole(value, 1, timelineFrameRate, &whole) ||
                     timelineFrameRate % whole != 0)
-                    return bad(error, std::string("--fps takes a divisor of 60 (60, 30, 20, 15, "
-                                                  "12, 10, 6, 5, 4, 3, 2, 1), not '") +
-                                          shown(value) + "'");
+                    return bad(error, "--fps takes a divisor of " +
+                                          std::to_string(timelineFrameRate) + " (" +
+                                          ratesFitting(0) + "), not '" + shown(value) + "'");
                 o.fps = static_cast<int>(whole);
             } else if (arg == "--jobs") {
                 if (!parseWhole(value, 1, 1024, &whole))

@@ -26,4 +26,4 @@ enum class ParseOutcome { Record, Help, Error };
 // Checks everything that can be checked before a file is touched; on Error,
 // `error` is the one line to show.
 ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, std::string* error);
-const char* recordUsage();
+std::string recordUsage();

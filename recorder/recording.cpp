@@ -1,11 +1,8 @@
 #include "recorder/recording.h"
 
-#include "recorder/frame_conversion.h"
 #include "recorder/progress_line.h"
 #include "recorder/render_worker.h"
-#include "recorder/scene_clock.h"
 #include "recorder/video_encoder.h"
-#include "shell/display_config.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -24,6 +21,7 @@
 
 namespace {
 
+// Set by the signal handler, which can be handed nothing else.
 volatile sig_atomic_t stopSignal = 0;
 
 void noteStop(int signal) {
@@ -35,16 +33,6 @@ struct Worker {
     int frames; // read end of its pipe
 };
 
-std::vector<Worker> workers;
-
-int availableCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    const int cores = CPU_COUNT(&set);
-    return cores > 0 ? cores : 1;
-}
-
 // Without SA_RESTART, so a read waiting for a frame returns at once.
 void catchStopSignals() {
     struct sigaction action;
@@ -55,7 +43,8 @@ void catchStopSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-[[noreturn]] void becomeWorker(const RenderPlan& plan, int frameOut, pid_t recorder, int jobs) {
+[[noreturn]] void becomeWorker(const RecordingPlan& plan, int worker, int frameOut, pid_t recorder,
+                               const std::vector<Worker>& started) {
     // Ctrl+C reaches the whole job; the recorder alone decides what it means.
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
@@ -63,18 +52,16 @@ void catchStopSignals() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != recorder)
         _exit(0);
-    for (const Worker& other : workers)
+    for (const Worker& other : started)
         close(other.frames);
-    // Mesa's rasteriser threads share out the cores the other processes leave.
-    const std::string threads = std::to_string(std::max(1, availableCores() / jobs));
+    const std::string threads = std::to_string(plan.rendererThreads);
     setenv("LP_NUM_THREADS", threads.c_str(), 0);
-    _exit(runRenderWorker(plan, frameOut));
+    _exit(runRenderWorker(plan, worker, frameOut));
 }
 
-bool startWorkers(const RecordOptions& options, uint32_t seed, int jobs, std::string* error) {
-    const int64_t step = timelineFrameRate / options.fps;
+bool startWorkers(const RecordingPlan& plan, std::vector<Worker>* workers, std::string* error) {
     const pid_t recorder = getpid();
-    for (int w = 0; w < jobs; ++w) {
+    for (int w = 0; w < plan.jobs; ++w) {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) {
             *error = std::string("cannot start rendering: ") + strerror(errno);
@@ -82,16 +69,6 @@ bool startWorkers(const RecordOptions& options, uint32_t seed, int jobs, std::st
         }
         // A frame in few pieces rather than in 64 KiB ones, each a wakeup of both sides.
         fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
-        RenderPlan plan;
-        plan.pictures = options.pictures;
-        plan.seed = seed;
-        plan.firstFrame = options.firstFrame + w * step;
-        plan.frameStride = step * jobs;
-        plan.frameCount = (options.frameCount - w + jobs - 1) / jobs;
-        plan.width = displayConfig.width;
-        plan.height = displayConfig.height;
-        plan.format = options.format;
-        plan.reportsPictures = w == 0;
         const pid_t pid = fork();
         if (pid < 0) {
             close(ends[0]);
@@ -101,10 +78,10 @@ bool startWorkers(const RecordOptions& options, uint32_t seed, int jobs, std::st
         }
         if (pid == 0) {
             close(ends[0]);
-            becomeWorker(plan, ends[1], recorder, jobs);
+            becomeWorker(plan, w, ends[1], recorder, *workers);
         }
         close(ends[1]);
-        workers.push_back({pid, ends[0]});
+        workers->push_back({pid, ends[0]});
     }
     return true;
 }
@@ -124,20 +101,20 @@ bool readFrame(int fd, uint8_t* bytes, size_t size) {
 }
 
 // Ends and reaps every worker; the wait status of the one asked about.
-int stopWorkers(size_t asked) {
+int stopWorkers(std::vector<Worker>* workers, size_t asked) {
     int askedStatus = 0;
-    for (size_t w = 0; w < workers.size(); ++w) {
-        close(workers[w].frames);
-        kill(workers[w].pid, SIGTERM);
+    for (const Worker& worker : *workers) {
+        close(worker.frames);
+        kill(worker.pid, SIGTERM);
     }
-    for (size_t w = 0; w < workers.size(); ++w) {
+    for (size_t w = 0; w < workers->size(); ++w) {
         int status = 0;
-        while (waitpid(workers[w].pid, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid((*workers)[w].pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (w == asked)
             askedStatus = status;
     }
-    workers.clear();
+    workers->clear();
     return askedStatus;
 }
 
@@ -148,53 +125,59 @@ int fail(const std::string& line) {
 
 } // namespace
 
-int runRecording(const RecordOptions& options, uint32_t seed) {
+int availableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    const int cores = CPU_COUNT(&set);
+    return cores > 0 ? cores : 1;
+}
+
+int runRecording(const RecordingPlan& plan) {
     std::string error;
-    VideoOutputRequest request = {options.output, options.format, displayConfig.width,
-                                  displayConfig.height, options.fps};
-    if (!openVideoOutput(request, &error)) {
-        closeVideoOutput();
+    VideoOutput output;
+    if (!openVideoOutput(&output, plan, &error)) {
+        closeVideoOutput(&output);
         return fail(error);
     }
     catchStopSignals();
-    const int jobs = static_cast<int>(
-        std::min<int64_t>(options.jobs > 0 ? options.jobs : availableCores(), options.frameCount));
+    std::vector<Worker> workers;
     // Before the encoder's threads exist: a fork copies only the calling thread.
-    if (!startWorkers(options, seed, jobs, &error)) {
-        stopWorkers(0);
-        closeVideoOutput();
+    if (!startWorkers(plan, &workers, &error)) {
+        stopWorkers(&workers, 0);
+        closeVideoOutput(&output);
         return fail(error);
     }
-    if (!startVideoEncoding(&error)) {
-        stopWorkers(0);
-        closeVideoOutput();
+    if (!startVideoEncoding(&output, plan, &error)) {
+        stopWorkers(&workers, 0);
+        closeVideoOutput(&output);
         return fail(error);
     }
 
-    std::vector<uint8_t> pixels(
-        convertedFrameBytes(displayConfig.width, displayConfig.height, *options.format));
-    startProgressLine(options.frameCount);
+    std::vector<uint8_t> pixels(plan.frameBytes);
+    ProgressLine progress = startProgressLine(plan.frames.count);
     int64_t done = 0;
     bool workerEnded = false;
     bool written = true;
-    while (done < options.frameCount && !stopSignal) {
-        if (!readFrame(workers[static_cast<size_t>(done % jobs)].frames, pixels.data(),
+    while (done < plan.frames.count && !stopSignal) {
+        // Frame n of the recording is the (n / jobs)-th of process n % jobs.
+        if (!readFrame(workers[static_cast<size_t>(done % plan.jobs)].frames, pixels.data(),
                        pixels.size())) {
             workerEnded = !stopSignal;
             break;
         }
-        written = writeVideoFrame(pixels.data(), &error);
+        written = writeVideoFrame(&output, plan, pixels.data(), &error);
         if (!written)
             break;
         ++done;
-        showProgress(done);
+        showProgress(&progress, done);
     }
-    endProgressLine();
-    const size_t lastAsked = static_cast<size_t>(done % jobs);
+    endProgressLine(&progress);
+    const size_t lastAsked = static_cast<size_t>(done % plan.jobs);
     if (written)
-        written = finishVideoOutput(&error);
-    closeVideoOutput();
-    const int workerStatus = stopWorkers(lastAsked);
+        written = finishVideoOutput(&output, plan, &error);
+    closeVideoOutput(&output);
+    const int workerStatus = stopWorkers(&workers, lastAsked);
 
     if (!written)
         return fail(error);
@@ -209,8 +192,8 @@ int runRecording(const RecordOptions& options, uint32_t seed) {
     }
     if (stopSignal) {
         fprintf(stderr, "intro-record: stopped after %lld of %lld frames; '%s' ends there\n",
-                static_cast<long long>(done), static_cast<long long>(options.frameCount),
-                options.output.c_str());
+                static_cast<long long>(done), static_cast<long long>(plan.frames.count),
+                plan.output.c_str());
         return 128 + stopSignal;
     }
     return 0;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The scene reports a picture through a plain function, with nothing of the
+// caller's beside it; so the folder its warning names is kept here, set once
+// by runRenderWorker before the scene loads anything.
 std::string picturesFolder;
 
 void warnOfPicture(const char* fileName) {
@@ -42,9 +45,10 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size) {
 
 } // namespace
 
-int runRenderWorker(const RenderPlan& plan, int frameOut) {
+int runRenderWorker(const RecordingPlan& plan, int worker, int frameOut) {
     std::string error;
-    if (!openOffscreenContext(plan.width, plan.height, &error)) {
+    OffscreenContext offscreen;
+    if (!openOffscreenContext(&offscreen, plan.rendered.width, plan.rendered.height, &error)) {
         fprintf(stderr, "intro-record: %s\n", error.c_str());
         return renderFailedExit;
     }
@@ -54,32 +58,35 @@ int runRenderWorker(const RenderPlan& plan, int frameOut) {
         return renderFailedExit;
     }
     picturesFolder = plan.pictures;
-    setPictureFailureReport(plan.reportsPictures ? warnOfPicture : ignorePicture);
+    setPictureFailureReport(worker == 0 ? warnOfPicture : ignorePicture);
     // The device context only reaches the picture loader, which needs none here.
     initScene(nullptr);
     // In place of the tick count initScene seeded with.
     srand(plan.seed);
-    startSceneClock();
+    SceneClock clock = startSceneClock();
 
-    if (!startFrameConversion(plan.width, plan.height, *plan.format)) {
+    FrameConversion conversion;
+    if (!startFrameConversion(&conversion, plan)) {
         fprintf(stderr, "intro-record: no conversion from RGBA for the %s encoder\n",
                 plan.format->encoder);
         return renderFailedExit;
     }
-    std::vector<uint8_t> pixels(static_cast<size_t>(plan.width) * plan.height * 4);
-    std::vector<uint8_t> converted(convertedFrameBytes(plan.width, plan.height, *plan.format));
-    for (int64_t i = 0; i < plan.frameCount; ++i) {
-        drawSceneAtFrame(plan.firstFrame + i * plan.frameStride);
-        readOffscreenPixels(pixels.data());
-        if (!convertFrame(pixels.data(), converted.data())) {
+    const FrameRange frames = workerFrames(plan, worker);
+    std::vector<uint8_t> pixels(static_cast<size_t>(plan.rendered.width) * plan.rendered.height *
+                                4);
+    std::vector<uint8_t> converted(plan.frameBytes);
+    for (int64_t i = 0; i < frames.count; ++i) {
+        drawSceneAtFrame(&clock, frames.first + i * frames.stride);
+        readOffscreenPixels(offscreen, pixels.data());
+        if (!convertFrame(&conversion, plan, pixels.data(), converted.data())) {
             fprintf(stderr, "intro-record: no palette could be made for a frame\n");
             return renderFailedExit;
         }
         if (!writeAll(frameOut, converted.data(), converted.size()))
             break; // the recorder stopped reading: it has what it wants
     }
-    stopFrameConversion();
+    stopFrameConversion(&conversion);
     releaseScene();
-    closeOffscreenContext();
+    closeOffscreenContext(&offscreen);
     return 0;
 }

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int framesPerSlide = static_cast<int>(slideDuration) * timelineFrameRate;
 
-int64_t sceneSlide = 0; // the slide the scene shows, counted like SlideMoment's
-
 // Two steps, so the slide time is exactly `seconds` whatever it was: from any
 // t, t + (-t) is 0, and 0 + seconds is seconds.
 void setSlideTime(float seconds) {
@@ -18,11 +16,11 @@ void setSlideTime(float seconds) {
     advanceScene(seconds);
 }
 
-void drawAndFollowSlideChange() {
+void drawAndFollowSlideChange(SceneClock* clock) {
     const int32_t slideBefore = sceneState.currentSlide;
     drawSceneFrame();
     if (sceneState.currentSlide != slideBefore)
-        ++sceneSlide;
+        ++clock->slide;
 }
 
 } // namespace
@@ -36,24 +34,24 @@ SlideMoment slideMomentOfFrame(int64_t frame) {
     return {slide, static_cast<float>(frameInSlide) / static_cast<float>(timelineFrameRate)};
 }
 
-void startSceneClock() {
-    sceneSlide = 0;
+SceneClock startSceneClock() {
+    return SceneClock{};
 }
 
-void drawSceneAtFrame(int64_t frame) {
+void drawSceneAtFrame(SceneClock* clock, int64_t frame) {
     const SlideMoment moment = slideMomentOfFrame(frame);
-    if (sceneSlide < moment.slide) {
+    if (clock->slide < moment.slide) {
         // Nothing of these frames is kept, so no pixel of them is shaded: a
         // late start costs the slides' geometry only. The next frame redraws
         // all it shows, the capture included.
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 0, 0);
-        while (sceneSlide < moment.slide) {
+        while (clock->slide < moment.slide) {
             setSlideTime(slideDuration);
-            drawAndFollowSlideChange();
+            drawAndFollowSlideChange(clock);
         }
         glDisable(GL_SCISSOR_TEST);
     }
     setSlideTime(moment.slideTime);
-    drawAndFollowSlideChange();
+    drawAndFollowSlideChange(clock);
 }

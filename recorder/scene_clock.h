@@ -16,9 +16,14 @@ struct SlideMoment {
 
 SlideMoment slideMomentOfFrame(int64_t frame);
 
+// Where the scene stands on the timeline, beside the scene's own state.
+struct SceneClock {
+    int64_t slide = 0; // the slide the scene shows, counted like SlideMoment's
+};
+
 // After initScene and the seed: the scene stands before frame 0.
-void startSceneClock();
+SceneClock startSceneClock();
 // Brings the scene to `frame` (later than the last one drawn) and draws it. A
 // slide passed over is drawn once at its end, unseen, since the scene changes
 // slides and draws the next rose's parameters only there.
-void drawSceneAtFrame(int64_t frame);
+void drawSceneAtFrame(SceneClock* clock, int64_t frame);

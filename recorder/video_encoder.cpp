@@ -1,12 +1,11 @@
 #include "recorder/video_encoder.h"
 
-#include "recorder/frame_conversion.h"
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <errno.h>
@@ -15,18 +14,6 @@ extern "C" {
 #include <unistd.h>
 
 namespace {
-
-struct VideoOutput {
-    VideoOutputRequest request{};
-    AVFormatContext* container = nullptr;
-    AVStream* stream = nullptr;
-    AVCodecContext* encoder = nullptr;
-    AVFrame* frame = nullptr; // the next frame's planes, for the encoder
-    AVPacket* packet = nullptr;
-    int64_t nextPts = 0;
-};
-
-VideoOutput output;
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -39,31 +26,42 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
-void setEncoderOptions(AVDictionary** options) {
-    av_dict_parse_string(options, output.request.format->encoderOptions, "=", ":", 0);
-    av_dict_set(options, "threads", "auto", 0);
+bool isYuv(AVPixelFormat pixels) {
+    const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(pixels);
+    return description->nb_components >= 3 &&
+           !(description->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
 }
 
-bool writePackets(std::string* error) {
+// Every packet the encoder has ready, into the container.
+bool writePackets(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
     while (true) {
-        int result = avcodec_receive_packet(output.encoder, output.packet);
+        // EAGAIN: it wants more frames before it gives the next packet; EOF: after
+        // the null frame, it has given its last. Neither is a failure.
+        int result = avcodec_receive_packet(output->encoder, output->packet);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
         if (result < 0)
             return fail(error, "encoding failed: " + avError(result));
-        av_packet_rescale_ts(output.packet, output.encoder->time_base, output.stream->time_base);
-        output.packet->stream_index = output.stream->index;
-        result = av_interleaved_write_frame(output.container, output.packet);
+        // The packet's times are in the encoder's time base; the container may
+        // have chosen another for the stream when it wrote its header
+        // (Matroska's is 1/1000, MP4's a multiple of the rate).
+        av_packet_rescale_ts(output->packet, output->encoder->time_base, output->stream->time_base);
+        output->packet->stream_index = output->stream->index;
+        // Takes the packet's data and leaves the packet blank for the next
+        // receive, on success and on failure alike: nothing to unreference here.
+        result = av_interleaved_write_frame(output->container, output->packet);
         if (result < 0)
-            return fail(error, "cannot write '" + output.request.path + "': " + avError(result));
+            return fail(error, "cannot write '" + plan.output + "': " + avError(result));
     }
 }
 
-bool encode(AVFrame* frame, std::string* error) {
-    const int result = avcodec_send_frame(output.encoder, frame);
+// A null frame asks the encoder for the frames it still holds back (B-frames,
+// look-ahead): after it, receive drains to AVERROR_EOF and the encoder takes no more.
+bool encode(VideoOutput* output, const RecordingPlan& plan, AVFrame* frame, std::string* error) {
+    const int result = avcodec_send_frame(output->encoder, frame);
     if (result < 0)
         return fail(error, "encoding failed: " + avError(result));
-    return writePackets(error);
+    return writePackets(output, plan, error);
 }
 
 std::string escapedForPattern(const std::string& text) {
@@ -75,117 +73,123 @@ std::string escapedForPattern(const std::string& text) {
 
 } // namespace
 
-bool openVideoOutput(const VideoOutputRequest& request, std::string* error) {
+bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
     av_log_set_level(AV_LOG_QUIET); // failures are told in the recorder's own words
-    output.request = request;
-    const OutputFormat& format = *request.format;
-    std::string target = request.path;
+    const OutputFormat& format = *plan.format;
+    std::string target = plan.output;
     if (format.extension[0] == '\0') {
-        if (mkdir(request.path.c_str(), 0777) != 0 && errno != EEXIST)
-            return fail(error, "cannot make the folder '" + request.path + "': " + strerror(errno));
+        if (mkdir(plan.output.c_str(), 0777) != 0 && errno != EEXIST)
+            return fail(error, "cannot make the folder '" + plan.output + "': " + strerror(errno));
         struct stat info;
-        if (stat(request.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return fail(error, "'" + request.path + "' is not a folder");
-        if (access(request.path.c_str(), W_OK | X_OK) != 0)
-            return fail(error, "cannot write into '" + request.path + "': " + strerror(errno));
-        target = escapedForPattern(request.path) + "/frame-%06d.png";
+        if (stat(plan.output.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return fail(error, "'" + plan.output + "' is not a folder");
+        if (access(plan.output.c_str(), W_OK | X_OK) != 0)
+            return fail(error, "cannot write into '" + plan.output + "': " + strerror(errno));
+        // image2 numbers its files through a printf pattern, so a % of the folder's is doubled.
+        target = escapedForPattern(plan.output) + "/frame-%06d.png";
     }
     int result =
-        avformat_alloc_output_context2(&output.container, nullptr, format.muxer, target.c_str());
-    if (result < 0 || !output.container)
+        avformat_alloc_output_context2(&output->container, nullptr, format.muxer, target.c_str());
+    if (result < 0 || !output->container)
         return fail(error, std::string("FFmpeg has no ") + format.muxer + " writer");
-    if (!(output.container->oformat->flags & AVFMT_NOFILE)) {
-        result = avio_open(&output.container->pb, target.c_str(), AVIO_FLAG_WRITE);
+    // Muxers that write their own files (image2, one a frame) have no single one to open.
+    if (!(output->container->oformat->flags & AVFMT_NOFILE)) {
+        result = avio_open(&output->container->pb, target.c_str(), AVIO_FLAG_WRITE);
         if (result < 0)
-            return fail(error, "cannot write '" + request.path + "': " + avError(result));
+            return fail(error, "cannot write '" + plan.output + "': " + avError(result));
     }
     return true;
 }
 
-bool startVideoEncoding(std::string* error) {
-    const VideoOutputRequest& r = output.request;
-    const AVCodec* codec = avcodec_find_encoder_by_name(r.format->encoder);
+bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
+    const OutputFormat& format = *plan.format;
+    const AVCodec* codec = avcodec_find_encoder_by_name(format.encoder);
     if (!codec)
-        return fail(error, std::string("FFmpeg has no ") + r.format->encoder + " encoder");
-    output.stream = avformat_new_stream(output.container, nullptr);
-    output.encoder = avcodec_alloc_context3(codec);
-    output.frame = av_frame_alloc();
-    output.packet = av_packet_alloc();
-    if (!output.stream || !output.encoder || !output.frame || !output.packet)
+        return fail(error, std::string("FFmpeg has no ") + format.encoder + " encoder");
+    // The stream belongs to the container and is freed with it.
+    output->stream = avformat_new_stream(output->container, nullptr);
+    output->encoder = avcodec_alloc_context3(codec);
+    output->frame = av_frame_alloc();
+    output->packet = av_packet_alloc();
+    if (!output->stream || !output->encoder || !output->frame || !output->packet)
         return fail(error, "out of memory for the encoder");
-    const AVPixelFormat framePixels = framePixelFormat(*r.format);
-    output.encoder->width = r.width;
-    output.encoder->height = r.height;
-    output.encoder->time_base = AVRational{1, r.fps};
-    output.encoder->framerate = AVRational{r.fps, 1};
-    output.encoder->sample_aspect_ratio = AVRational{1, 1};
-    output.encoder->pix_fmt = framePixels;
-    if (framePixels == AV_PIX_FMT_YUV420P) {
-        output.encoder->colorspace = AVCOL_SPC_SMPTE170M;
-        output.encoder->color_range = AVCOL_RANGE_MPEG;
+    output->encoder->width = plan.written.width;
+    output->encoder->height = plan.written.height;
+    // The time base is the unit of every frame's pts: at 1/fps a frame's pts
+    // is its number. The frame rate is only told to the encoder and the
+    // container; the times come from the pts alone.
+    output->encoder->time_base = AVRational{1, plan.fps};
+    output->encoder->framerate = AVRational{plan.fps, 1};
+    output->encoder->sample_aspect_ratio = AVRational{1, 1};
+    output->encoder->pix_fmt = plan.pixelFormat;
+    // The matrix and range the RGB was converted with, so a player converts back alike.
+    if (isYuv(plan.pixelFormat)) {
+        output->encoder->colorspace = AVCOL_SPC_SMPTE170M;
+        output->encoder->color_range = AVCOL_RANGE_MPEG;
     }
-    if (output.container->oformat->flags & AVFMT_GLOBALHEADER)
-        output.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // Containers that keep the codec's headers once (MP4, Matroska) want them
+    // in extradata, set at avcodec_open2, rather than repeated in the stream.
+    if (output->container->oformat->flags & AVFMT_GLOBALHEADER)
+        output->encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
-    setEncoderOptions(&options);
-    int result = avcodec_open2(output.encoder, codec, &options);
+    av_dict_parse_string(&options, format.encoderOptions, "=", ":", 0);
+    av_dict_set(&options, "threads", "auto", 0);
+    // Takes the options it knows out of the dictionary; what is left it ignored.
+    int result = avcodec_open2(output->encoder, codec, &options);
     av_dict_free(&options);
     if (result < 0)
-        return fail(error, std::string("cannot start the ") + r.format->encoder +
+        return fail(error, std::string("cannot start the ") + format.encoder +
                                " encoder: " + avError(result));
-    result = avcodec_parameters_from_context(output.stream->codecpar, output.encoder);
+    // After the encoder is open: only then are its extradata and settings final.
+    result = avcodec_parameters_from_context(output->stream->codecpar, output->encoder);
     if (result < 0)
         return fail(error, "encoder parameters: " + avError(result));
-    output.stream->time_base = output.encoder->time_base;
-    output.stream->avg_frame_rate = output.encoder->framerate;
+    // A wish: avformat_write_header may replace it with the container's own unit.
+    output->stream->time_base = output->encoder->time_base;
+    output->stream->avg_frame_rate = output->encoder->framerate;
 
-    output.frame->format = framePixels;
-    output.frame->width = r.width;
-    output.frame->height = r.height;
+    output->frame->format = plan.pixelFormat;
+    output->frame->width = plan.written.width;
+    output->frame->height = plan.written.height;
 
     AVDictionary* muxerOptions = nullptr;
-    // A web player can start an .mp4 before it has all of it.
-    if (std::string(r.format->muxer) == "mp4")
-        av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
-    // Animated pictures play on and on, as the intro does; FFmpeg's WebP writer would stop after
-    // one.
-    if (std::string(r.format->muxer) == "webp" || std::string(r.format->muxer) == "gif")
-        av_dict_set(&muxerOptions, "loop", "0", 0);
-    if (std::string(r.format->muxer) == "image2")
-        av_dict_set(&muxerOptions, "start_number", "0", 0);
-    result = avformat_write_header(output.container, &muxerOptions);
+    av_dict_parse_string(&muxerOptions, format.muxerOptions, "=", ":", 0);
+    result = avformat_write_header(output->container, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (result < 0)
-        return fail(error, "cannot write '" + r.path + "': " + avError(result));
+        return fail(error, "cannot write '" + plan.output + "': " + avError(result));
     return true;
 }
 
-bool writeVideoFrame(const uint8_t* converted, std::string* error) {
-    const VideoOutputRequest& r = output.request;
-    // The encoder copies planes it does not own, so they point into the caller's bytes.
-    av_image_fill_arrays(output.frame->data, output.frame->linesize, converted,
-                         static_cast<AVPixelFormat>(output.frame->format), r.width, r.height, 1);
-    output.frame->pts = output.nextPts++;
-    return encode(output.frame, error);
+bool writeVideoFrame(VideoOutput* output, const RecordingPlan& plan, const uint8_t* converted,
+                     std::string* error) {
+    // The frame has no buffer of its own (frame->buf is empty), so the encoder
+    // copies the planes it keeps: they may point into the caller's bytes, which
+    // are reused for the next frame as soon as this returns.
+    av_image_fill_arrays(output->frame->data, output->frame->linesize, converted, plan.pixelFormat,
+                         plan.written.width, plan.written.height, 1);
+    output->frame->pts = output->nextPts++;
+    return encode(output, plan, output->frame, error);
 }
 
-bool finishVideoOutput(std::string* error) {
-    if (!encode(nullptr, error))
+bool finishVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
+    if (!encode(output, plan, nullptr, error))
         return false;
-    const int result = av_write_trailer(output.container);
+    // The index and the lengths the header left open; without it an MP4 does not play.
+    const int result = av_write_trailer(output->container);
     if (result < 0)
-        return fail(error, "cannot write '" + output.request.path + "': " + avError(result));
+        return fail(error, "cannot write '" + plan.output + "': " + avError(result));
     return true;
 }
 
-void closeVideoOutput() {
-    av_frame_free(&output.frame);
-    av_packet_free(&output.packet);
-    avcodec_free_context(&output.encoder);
-    if (output.container) {
-        if (!(output.container->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&output.container->pb);
-        avformat_free_context(output.container);
+void closeVideoOutput(VideoOutput* output) {
+    av_frame_free(&output->frame);
+    av_packet_free(&output->packet);
+    avcodec_free_context(&output->encoder);
+    if (output->container) {
+        if (!(output->container->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&output->container->pb);
+        avformat_free_context(output->container); // and its streams
     }
-    output = VideoOutput{};
+    *output = VideoOutput{};
 }

@@ -1,28 +1,37 @@
-// Frames into a file through FFmpeg's libraries: the container and the
-// encoder of the one output open.
+// Frames into a file through FFmpeg's libraries: the container and the encoder
+// of one output, as the plan describes them, held in a VideoOutput that every
+// call is handed.
 #pragma once
 
-#include "recorder/output_formats.h"
+#include "recorder/recording_plan.h"
 
 #include <stdint.h>
 #include <string>
 
-struct VideoOutputRequest {
-    std::string path; // the file, or the folder of numbered PNG files
-    const OutputFormat* format;
-    int width;
-    int height;
-    int fps;
+struct AVFormatContext;
+struct AVStream;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+struct VideoOutput {
+    AVFormatContext* container = nullptr;
+    AVStream* stream = nullptr;
+    AVCodecContext* encoder = nullptr;
+    AVFrame* frame = nullptr; // the next frame's planes, for the encoder
+    AVPacket* packet = nullptr;
+    int64_t nextPts = 0; // in the encoder's time base, 1/fps: the frame's number
 };
 
 // Creates the file (or the folder) so that an output that cannot be written
 // is known before anything is rendered.
-bool openVideoOutput(const VideoOutputRequest& request, std::string* error);
+bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error);
 // The encoder and the container's header.
-bool startVideoEncoding(std::string* error);
-// The next frame in time, as frame_conversion made it.
-bool writeVideoFrame(const uint8_t* converted, std::string* error);
+bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::string* error);
+// The next frame in time, plan.frameBytes as frame_conversion made them.
+bool writeVideoFrame(VideoOutput* output, const RecordingPlan& plan, const uint8_t* converted,
+                     std::string* error);
 // The frames still in the encoder, and the container's end, so the file plays.
-bool finishVideoOutput(std::string* error);
+bool finishVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error);
 // Frees all of it; on every path, after finishing or instead of it.
-void closeVideoOutput();
+void closeVideoOutput(VideoOutput* output);

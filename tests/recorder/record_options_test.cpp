@@ -47,7 +47,11 @@ const BadInput badInputs[] = {
     {"FromNegative", {"--from", "-1", "take.mp4"}, 2, "intro-record: --from takes a number"},
     {"SeedNegative", {"--seed", "-1", "take.mp4"}, 2, "intro-record: --seed takes a whole number"},
     {"SeedTooLarge", {"--seed", "4294967296", "take.mp4"}, 2, "not '4294967296'"},
-    {"FpsNotDividingSixty", {"--fps", "25", "take.mp4"}, 2, "intro-record: --fps takes a divisor"},
+    {"FpsNotDividingSixty",
+     {"--fps", "25", "take.mp4"},
+     2,
+     "intro-record: --fps takes a divisor of 60 (60, 30, 20, 15, 12, 10, 6, 5, 4, 3, 2, 1), not "
+     "'25'"},
     {"FpsZero", {"--fps", "0", "take.mp4"}, 2, "not '0'"},
     {"GifAtSixty",
      {"--fps", "60", "take.gif"},

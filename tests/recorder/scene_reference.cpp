@@ -11,11 +11,14 @@
 
 namespace {
 void noReport(const char*) {}
+
+// The process's one context, open from startSceneReference to its end.
+OffscreenContext offscreen;
 } // namespace
 
 bool startSceneReference(const std::string& directory) {
     std::string error;
-    if (!openOffscreenContext(displayConfig.width, displayConfig.height, &error))
+    if (!openOffscreenContext(&offscreen, displayConfig.width, displayConfig.height, &error))
         return false;
     char here[4096];
     if (!getcwd(here, sizeof here) || chdir(directory.c_str()) != 0)
@@ -37,7 +40,7 @@ std::vector<uint8_t> referenceFrame(uint32_t seed, int slide, float slideTime) {
     const int w = displayConfig.width;
     const int h = displayConfig.height;
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    readOffscreenPixels(rgba.data());
+    readOffscreenPixels(offscreen, rgba.data());
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

@@ -1,0 +1,44 @@
+#include "recorder/recording_plan.h"
+
+#include "recorder/scene_clock.h"
+#include "shell/display_config.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, RecordingPlan* plan,
+                       std::string* error) {
+    RecordingPlan p;
+    p.output = options.output;
+    p.format = options.format;
+    p.pictures = options.pictures;
+    p.seed = seed;
+    p.fps = options.fps;
+    p.frames = {options.firstFrame, timelineFrameRate / options.fps, options.frameCount};
+    p.jobs = static_cast<int>(
+        std::min<int64_t>(options.jobs > 0 ? options.jobs : cores, options.frameCount));
+    // Mesa's rasteriser threads share out the cores the other processes leave.
+    p.rendererThreads = std::max(1, cores / p.jobs);
+    // The scene draws the presentation's own size, and the file keeps it whole.
+    p.rendered = {displayConfig.width, displayConfig.height};
+    p.written = p.rendered;
+    p.area = {0, 0, p.rendered.width, p.rendered.height};
+    p.pixelFormat = av_get_pix_fmt(p.format->pixelFormat);
+    if (p.pixelFormat == AV_PIX_FMT_NONE) {
+        *error = std::string("FFmpeg has no pixel format ") + p.format->pixelFormat;
+        return false;
+    }
+    p.frameBytes = static_cast<size_t>(
+        av_image_get_buffer_size(p.pixelFormat, p.written.width, p.written.height, 1));
+    *plan = p;
+    return true;
+}
+
+FrameRange workerFrames(const RecordingPlan& plan, int worker) {
+    const FrameRange& all = plan.frames;
+    return {all.first + worker * all.stride, all.stride * plan.jobs,
+            (all.count - worker + plan.jobs - 1) / plan.jobs};
+}

@@ -1,0 +1,62 @@
+// One recording settled before anything is opened: what is drawn, what is
+// written and which frames. Made once from the command line and handed to
+// the encoder and to every rendering process, which take nothing else from it.
+#pragma once
+
+#include "recorder/output_formats.h"
+#include "recorder/record_options.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+struct PictureSize {
+    int width;
+    int height;
+};
+
+// Where the rendered picture is put in a written frame; the rest is black.
+struct PictureArea {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// Frames of the intro's timeline (timelineFrameRate a second).
+struct FrameRange {
+    int64_t first;
+    int64_t stride; // from one frame of the range to the next
+    int64_t count;
+};
+
+struct RecordingPlan {
+    std::string output; // the file, or the folder of numbered PNG files
+    const OutputFormat* format;
+    std::string pictures; // folder of the five pictures; empty: the current one
+    uint32_t seed;
+    int fps;
+    FrameRange frames;         // the whole recording, in the order it is written
+    int jobs;                  // rendering processes, each drawing every jobs-th frame
+    int rendererThreads;       // Mesa's rasteriser threads in each of them
+    PictureSize rendered;      // the framebuffer the scene draws into
+    PictureSize written;       // the frames of the file
+    PictureArea area;          // the rendered picture's place in a written frame
+    AVPixelFormat pixelFormat; // what the encoder is handed
+    // One written frame in that pixel format, planes after one another with no
+    // padding: what a rendering process sends and the recorder reads.
+    size_t frameBytes;
+};
+
+// `cores`: those this process may run on. False, with the one line to show,
+// when FFmpeg does not know the format's pixel format.
+bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, RecordingPlan* plan,
+                       std::string* error);
+// The frames rendering process `worker` (0 to jobs - 1) draws: the recording's
+// worker-th, then every jobs-th after it.
+FrameRange workerFrames(const RecordingPlan& plan, int worker);

@@ -1,0 +1,160 @@
+// The plan a command line makes: the sizes drawn and written, the pixels and
+// bytes of a frame, and which frames each rendering process draws.
+#include <gtest/gtest.h>
+
+#include "recorder/record_options.h"
+#include "recorder/recording_plan.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+RecordingPlan planOf(std::vector<std::string> arguments, int cores = 4) {
+    arguments.insert(arguments.begin(), "intro-record");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    RecordOptions options;
+    std::string error;
+    EXPECT_EQ(parseRecordOptions(static_cast<int>(argv.size()), argv.data(), &options, &error),
+              ParseOutcome::Record)
+        << error;
+    RecordingPlan plan{};
+    EXPECT_TRUE(makeRecordingPlan(options, 42, cores, &plan, &error)) << error;
+    return plan;
+}
+
+struct FrameCase {
+    const char* output;
+    AVPixelFormat pixels;
+    size_t bytes; // of one 800 x 600 frame
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.output;
+}
+
+const FrameCase frameCases[] = {
+    // Y at full size, U and V at a quarter each.
+    {"take.mp4", AV_PIX_FMT_YUV420P, 800 * 600 * 3 / 2},
+    {"take.webm", AV_PIX_FMT_YUV420P, 800 * 600 * 3 / 2},
+    {"take.webp", AV_PIX_FMT_YUV420P, 800 * 600 * 3 / 2},
+    {"take.mkv", AV_PIX_FMT_0RGB32, 800 * 600 * 4},
+    // An index a pixel, then 256 colours of 4 bytes.
+    {"take.gif", AV_PIX_FMT_PAL8, 800 * 600 + 1024},
+};
+
+class FrameOfFormat : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameOfFormat, IsThePresentationsSizeInTheEncodersPixels) {
+    const FrameCase& c = GetParam();
+    const RecordingPlan plan = planOf({c.output});
+    EXPECT_EQ(plan.output, c.output);
+    EXPECT_EQ(plan.rendered.width, 800);
+    EXPECT_EQ(plan.rendered.height, 600);
+    EXPECT_EQ(plan.written.width, 800);
+    EXPECT_EQ(plan.written.height, 600);
+    EXPECT_EQ(plan.area.x, 0);
+    EXPECT_EQ(plan.area.y, 0);
+    EXPECT_EQ(plan.area.width, 800);
+    EXPECT_EQ(plan.area.height, 600);
+    EXPECT_EQ(plan.pixelFormat, c.pixels);
+    EXPECT_EQ(plan.frameBytes, c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FrameOfFormat, ::testing::ValuesIn(frameCases),
+                         [](const auto& caseInfo) {
+                             return std::string(caseInfo.param.output + 5);
+                         });
+
+TEST(RecordingPlan, NumberedFramesAreRgb) {
+    const RecordingPlan plan = planOf({"--frames", "shots"});
+    EXPECT_EQ(plan.output, "shots");
+    EXPECT_EQ(plan.pixelFormat, AV_PIX_FMT_RGB24);
+    EXPECT_EQ(plan.frameBytes, 800u * 600 * 3);
+}
+
+struct Range {
+    int64_t first, stride, count;
+};
+
+struct RangeCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int cores;
+    int jobs;
+    int rendererThreads;
+    Range all;
+    std::vector<Range> perWorker;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const RangeCase rangeCases[] = {
+    {"OneProcess",
+     {"--seconds", "0.1", "--jobs", "1", "take.mp4"},
+     4,
+     1,
+     4,
+     {0, 1, 6},
+     {{0, 1, 6}}},
+    // 9.95 s is frame 597; seven frames dealt out in turn, the first process one more.
+    {"ThreeProcesses",
+     {"--from", "9.95", "--seconds", "0.12", "--jobs", "3", "take.mp4"},
+     8,
+     3,
+     2,
+     {597, 1, 7},
+     {{597, 3, 3}, {598, 3, 2}, {599, 3, 2}}},
+    // Every second timeline frame at 30 a second.
+    {"ThirtyPerSecond",
+     {"--from", "1", "--fps", "30", "--seconds", "0.1", "--jobs", "2", "take.mp4"},
+     6,
+     2,
+     3,
+     {60, 2, 3},
+     {{60, 4, 2}, {62, 4, 1}}},
+    // One process a core, but never more than frames.
+    {"NoMoreProcessesThanFrames",
+     {"--seconds", "0.05", "take.gif"},
+     8,
+     1,
+     8,
+     {0, 3, 1},
+     {{0, 3, 1}}},
+    {"OneACore",
+     {"--seconds", "1", "take.mkv"},
+     3,
+     3,
+     1,
+     {0, 1, 60},
+     {{0, 3, 20}, {1, 3, 20}, {2, 3, 20}}},
+};
+
+class FramesOfWorkers : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(FramesOfWorkers, DealTheRecordingsFramesInTurn) {
+    const RangeCase& c = GetParam();
+    const RecordingPlan plan = planOf(c.arguments, c.cores);
+    EXPECT_EQ(plan.jobs, c.jobs);
+    EXPECT_EQ(plan.rendererThreads, c.rendererThreads);
+    EXPECT_EQ(plan.frames.first, c.all.first);
+    EXPECT_EQ(plan.frames.stride, c.all.stride);
+    EXPECT_EQ(plan.frames.count, c.all.count);
+    ASSERT_EQ(static_cast<size_t>(plan.jobs), c.perWorker.size());
+    for (int w = 0; w < plan.jobs; ++w) {
+        const FrameRange range = workerFrames(plan, w);
+        const Range& expected = c.perWorker[static_cast<size_t>(w)];
+        EXPECT_EQ(range.first, expected.first) << "process " << w;
+        EXPECT_EQ(range.stride, expected.stride) << "process " << w;
+        EXPECT_EQ(range.count, expected.count) << "process " << w;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, FramesOfWorkers, ::testing::ValuesIn(rangeCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+} // namespace
