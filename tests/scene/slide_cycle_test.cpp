@@ -9,10 +9,14 @@
 #include "x11_probe.h"
 #include "x_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -99,13 +103,10 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     } printSamplesOnFailure{samples};
     // A new rose opens onto the next slide as each slide begins: the next
     // slide's colour appears in the middle. The colours must appear in slide
-    // order, about ten seconds apart.
+    // order.
     std::vector<int> order;
-    std::vector<double> began;
-    // Whether a change's time is known as closely as the sampling means it to
-    // be: the sample before it was taken a moment earlier and quickly. On a
-    // loaded machine some are not, and only those are left out of the timing.
-    std::vector<bool> timed;
+    std::vector<double> firstSeen;
+    std::vector<double> lastUnseen; // the sample before: the change began after it
     // A colour that was gone for a while and shows again; brief flickers at the
     // last uncovered pixels do not count. Gone means seen absent: on a loaded
     // machine two samples can lie more than two seconds apart, and a colour
@@ -115,7 +116,7 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     bool first = true;
     double previousSample = -100;
     for (const Sample& s : samples) {
-        const bool precise = s.seconds - previousSample < 0.6 && s.grabTime < 0.3;
+        const double sampleBefore = previousSample;
         previousSample = s.seconds;
         bool any = false;
         for (int c = 0; c < 5; ++c)
@@ -129,8 +130,8 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
             }
             if (!first && seenAbsent[c] && s.seconds - lastPresent[c] > 2.0) {
                 order.push_back(c);
-                began.push_back(s.seconds);
-                timed.push_back(precise);
+                firstSeen.push_back(s.seconds);
+                lastUnseen.push_back(sampleBefore);
             }
             lastPresent[c] = s.seconds;
             seenAbsent[c] = false;
@@ -140,41 +141,71 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     ASSERT_GE(order.size(), 5u) << "fewer slide changes than expected in 56 s";
     for (size_t i = 1; i < order.size(); ++i)
         EXPECT_EQ(order[i], (order[i - 1] + 1) % 5) << "change " << i;
-    int timedChanges = 0;
-    for (size_t i = 0; i < began.size(); ++i)
-        timedChanges += timed[i] ? 1 : 0;
-    ASSERT_GE(timedChanges, 4) << "too few slide changes sampled closely enough to time";
-    for (size_t i = 1; i < began.size(); ++i) {
-        if (timed[i] && timed[i - 1]) {
-            EXPECT_NEAR(began[i] - began[i - 1], 10.0, 1.5) << "change " << i;
-        }
-    }
 
-    // Within a slide the next picture's share grows from almost nothing,
-    // within what a rose of 0.6 to 1.4 units (times the slide's seconds)
-    // covers, until it reaches the window's edges.
+    // The rose's size is the time since its slide began, so the radius of the
+    // disc with the next slide's share grows in a straight line from zero.
+    // Each change is timed by that line, fitted robustly (the median of the
+    // slopes between samples, then of the start times they give): a loaded
+    // machine delays single frames and grabs, which would throw a time read
+    // off one sample, but not the line through a few seconds of them.
     const double pixelsPerUnit = 300.0 / std::tan(22.5 * M_PI / 180.0) / 10.0;
-    for (size_t i = 0; i < began.size(); ++i) {
-        if (!timed[i])
-            continue;
+    auto discRadius = [&](double share) {
+        return std::sqrt(share * 800 * 600 / M_PI) / pixelsPerUnit;
+    };
+    std::vector<double> began(order.size(), NAN);
+    for (size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE("slide " + std::to_string(order[i]) + " beneath, first seen at " +
+                     std::to_string(firstSeen[i]) + " s");
         const int next = order[i];
+        // Until its tips may reach the window's edges, and only quick grabs.
+        std::vector<std::pair<double, double>> growth; // seconds, disc radius
         double previous = -1;
         for (const Sample& s : samples) {
-            const double t = s.seconds - began[i];
-            if (t < 0 || t > 2.8 || s.grabTime >= 0.3)
+            const double t = s.seconds - firstSeen[i];
+            if (t < 0 || t > 2.5 || s.grabTime >= 0.3)
                 continue;
             const double share = s.shares[next];
-            const double lowest = M_PI * std::pow(0.6 * t * pixelsPerUnit, 2) / (800 * 600);
-            const double highest =
-                M_PI * std::pow(1.4 * (t + 0.5) * pixelsPerUnit, 2) / (800 * 600);
-            EXPECT_GE(share, 0.8 * lowest) << "slide " << next << " beneath, at " << t << " s";
-            EXPECT_LE(share, 1.2 * highest + 0.01)
-                << "slide " << next << " beneath, at " << t << " s";
-            EXPECT_GE(share, previous - 0.01) << "slide " << next << " beneath, at " << t << " s";
+            EXPECT_GE(share, previous - 0.01) << "the opening shrank at " << t << " s";
             previous = share;
+            growth.push_back({s.seconds, discRadius(share)});
         }
-        EXPECT_GT(previous, 0.05) << "the rose did not open onto slide " << next;
+        EXPECT_GT(previous, 0.05) << "the rose did not open onto the slide";
+        if (growth.size() < 5)
+            continue; // too few quick grabs of this change to fit
+        std::vector<double> slopes;
+        for (size_t a = 0; a < growth.size(); ++a)
+            for (size_t b = a + 1; b < growth.size(); ++b)
+                if (growth[b].first - growth[a].first >= 0.5)
+                    slopes.push_back((growth[b].second - growth[a].second) /
+                                     (growth[b].first - growth[a].first));
+        if (slopes.empty())
+            continue;
+        std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+        const double rate = slopes[slopes.size() / 2];
+        // Within what a rose of 0.6 to 1.4 units times the slide's seconds
+        // covers, stretched at most from the square capture onto the 4:3 window.
+        EXPECT_GT(rate, 0.6) << "the rose grew too slowly";
+        EXPECT_LT(rate, 1.4 * std::sqrt(800.0 / 600.0)) << "the rose grew too fast";
+        if (rate <= 0)
+            continue;
+        std::vector<double> starts;
+        for (const auto& point : growth)
+            starts.push_back(point.first - point.second / rate);
+        std::nth_element(starts.begin(), starts.begin() + starts.size() / 2, starts.end());
+        began[i] = starts[starts.size() / 2];
+        // It grew from a point, after the last grab without its colour and
+        // before the first with it, but for a frame's delay either way.
+        EXPECT_GT(began[i], lastUnseen[i] - 0.35) << "the rose did not start from a point";
+        EXPECT_LT(began[i], firstSeen[i] + 0.3) << "the rose did not start from a point";
     }
+    int timedChanges = 0;
+    for (size_t i = 0; i < began.size(); ++i) {
+        timedChanges += std::isnan(began[i]) ? 0 : 1;
+        if (i > 0 && !std::isnan(began[i]) && !std::isnan(began[i - 1])) {
+            EXPECT_NEAR(began[i] - began[i - 1], 10.0, 1.0) << "change " << i;
+        }
+    }
+    EXPECT_GE(timedChanges, 4) << "too few slide changes grabbed quickly enough to time";
 }
 
 } // namespace
