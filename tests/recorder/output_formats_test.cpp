@@ -43,6 +43,15 @@ std::vector<std::string> keysOf(const char* options) {
     return keys;
 }
 
+} // namespace
+
+// Outside the anonymous namespace, where gtest looks for it beside OutputFormat.
+void PrintTo(const OutputFormat* format, std::ostream* os) {
+    *os << (format->extension[0] ? format->extension : "numbered frames");
+}
+
+namespace {
+
 class FormatRow : public ::testing::TestWithParam<const OutputFormat*> {};
 
 TEST_P(FormatRow, NamesAMuxerFFmpegHasWithOptionsItKnows) {
