@@ -1,9 +1,9 @@
-// libFuzzer target: sequences of any X events, with any facts the caller
-// knows, through the translation to window messages, with the keyboard's
+// libFuzzer target: sequences of any X events, with any inputs the drain
+// could give, through the pure translation to window messages, with the keyboard's
 // memory carried from one event to the next. Each message must be the one its
 // event means, in the form Windows gives it (key flags, mouse keys, points).
 #include "fuzz_check.h"
-#include "window/event_translation.h"
+#include "window/x_event_translation.h"
 #include "window/virtual_keys.h"
 
 #include <windows.h>
@@ -51,15 +51,20 @@ XEvent eventFrom(FuzzedDataProvider& input) {
     return event;
 }
 
-EventFacts factsFrom(FuzzedDataProvider& input) {
-    EventFacts facts;
-    facts.receiver = input.PickValueInArray(
+// Any inputs the drain could give, the primary monitor anywhere X coordinates reach.
+XEventInputs inputsFrom(FuzzedDataProvider& input) {
+    XEventInputs inputs;
+    inputs.receiver = input.PickValueInArray(
         {EventReceiver::TopLevel, EventReceiver::Child, EventReceiver::GlChild});
-    facts.keysym = keysymFrom(input);
-    facts.atoms.wmProtocols = input.ConsumeIntegralInRange<Atom>(0, 3);
-    facts.atoms.wmDeleteWindow = input.ConsumeIntegralInRange<Atom>(0, 3);
-    facts.atoms.netWmPing = input.ConsumeIntegralInRange<Atom>(0, 3);
-    return facts;
+    inputs.keysym = keysymFrom(input);
+    inputs.atoms.wmProtocols = input.ConsumeIntegralInRange<Atom>(0, 3);
+    inputs.atoms.wmDeleteWindow = input.ConsumeIntegralInRange<Atom>(0, 3);
+    inputs.atoms.netWmPing = input.ConsumeIntegralInRange<Atom>(0, 3);
+    inputs.primary.x = input.ConsumeIntegralInRange(-32768, 32767);
+    inputs.primary.y = input.ConsumeIntegralInRange(-32768, 32767);
+    inputs.primary.width = input.ConsumeIntegralInRange(0, 32767);
+    inputs.primary.height = input.ConsumeIntegralInRange(0, 32767);
+    return inputs;
 }
 
 bool noMessage(const Translation& t) {
@@ -83,9 +88,9 @@ LPARAM pointOf(int x, int y) {
                                static_cast<DWORD>(x & 0xffff));
 }
 
-void checkKey(const XEvent& event, const EventFacts& facts, const KeyboardMemory& before,
+void checkKey(const XEvent& event, const XEventInputs& inputs, const KeyboardMemory& before,
               const KeyboardMemory& after, const Translation& t) {
-    const unsigned int virtualKey = virtualKeyFromKeysym(facts.keysym);
+    const unsigned int virtualKey = virtualKeyFromKeysym(inputs.keysym);
     if (!virtualKey) {
         fuzzCheck(noMessage(t) && after.down == before.down &&
                       after.lastPressState == before.lastPressState,
@@ -151,15 +156,18 @@ void checkButton(const XEvent& event, const Translation& t) {
     fuzzCheck(m.lParam == pointOf(button.x, button.y), "the point, 16 bits a coordinate");
 }
 
-void checkOne(const XEvent& event, const EventFacts& facts, const KeyboardMemory& before,
+void checkOne(const XEvent& event, const XEventInputs& inputs, const KeyboardMemory& before,
               const KeyboardMemory& after, const Translation& t) {
-    if (event.type != KeyPress && event.type != KeyRelease)
+    const bool key = event.type == KeyPress || event.type == KeyRelease;
+    fuzzCheck(((lookupsFor(event) & LookUpKeysym) != 0) == key,
+              "keys, and only keys, have the drain look up their symbol");
+    if (!key)
         fuzzCheck(after.down == before.down && after.lastPressState == before.lastPressState,
                   "only keys change the keyboard's memory");
     switch (event.type) {
     case KeyPress:
     case KeyRelease:
-        checkKey(event, facts, before, after, t);
+        checkKey(event, inputs, before, after, t);
         return;
     case ButtonPress:
     case ButtonRelease:
@@ -178,7 +186,7 @@ void checkOne(const XEvent& event, const EventFacts& facts, const KeyboardMemory
     case FocusIn:
     case FocusOut: {
         const XFocusChangeEvent& focus = event.xfocus;
-        const bool activation = facts.receiver == EventReceiver::TopLevel &&
+        const bool activation = inputs.receiver == EventReceiver::TopLevel &&
                                 focus.detail != NotifyInferior && focus.detail != NotifyPointer &&
                                 (focus.mode == NotifyNormal || focus.mode == NotifyWhileGrabbed);
         if (!activation) {
@@ -195,7 +203,7 @@ void checkOne(const XEvent& event, const EventFacts& facts, const KeyboardMemory
         // A top-level's own structure event, not one about a child.
         const XConfigureEvent& configure = event.xconfigure;
         const bool own =
-            facts.receiver == EventReceiver::TopLevel && configure.event == configure.window;
+            inputs.receiver == EventReceiver::TopLevel && configure.event == configure.window;
         fuzzCheck(!t.message && t.configuredWidth == (own ? configure.width : 0) &&
                       t.configuredHeight == (own ? configure.height : 0),
                   "a top-level's own new size, and no other");
@@ -212,7 +220,7 @@ void checkOne(const XEvent& event, const EventFacts& facts, const KeyboardMemory
         fuzzCheck(t.xWindowDestroyed && !t.needsPaint && !t.answerPing && t.configuredWidth == 0 &&
                       t.configuredHeight == 0,
                   "the window is gone");
-        if (facts.receiver == EventReceiver::Child)
+        if (inputs.receiver == EventReceiver::Child)
             fuzzCheck(!t.message, "a control destroyed from outside just goes");
         else
             fuzzCheck(t.message && t.message->message == WM_CLOSE && t.message->wParam == 0 &&
@@ -223,15 +231,15 @@ void checkOne(const XEvent& event, const EventFacts& facts, const KeyboardMemory
     }
     case ClientMessage: {
         const XClientMessageEvent& client = event.xclient;
-        const bool protocol = client.message_type == facts.atoms.wmProtocols;
+        const bool protocol = client.message_type == inputs.atoms.wmProtocols;
         const Atom which = static_cast<Atom>(client.data.l[0]);
-        if (protocol && which == facts.atoms.wmDeleteWindow) {
+        if (protocol && which == inputs.atoms.wmDeleteWindow) {
             fuzzCheck(onlyMessage(t) && t.message->message == WM_SYSCOMMAND &&
                           t.message->wParam == SC_CLOSE &&
                           t.message->delivery == Delivery::Posted &&
                           t.message->recipient == Recipient::EventWindow,
                       "the manager's close is the close box's command, posted");
-        } else if (protocol && which == facts.atoms.netWmPing) {
+        } else if (protocol && which == inputs.atoms.netWmPing) {
             fuzzCheck(t.answerPing && !t.message && !t.needsPaint, "a ping is answered");
         } else {
             fuzzCheck(noMessage(t), "other client messages mean nothing");
@@ -253,10 +261,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeyboardMemory keyboard;
     while (input.remaining_bytes() > 0) {
         const XEvent event = eventFrom(input);
-        const EventFacts facts = factsFrom(input);
+        const XEventInputs inputs = inputsFrom(input);
         const KeyboardMemory before = keyboard;
-        const Translation t = translateEvent(event, facts, keyboard);
-        checkOne(event, facts, before, keyboard, t);
+        const Translation t = translateXEvent(event, inputs, keyboard);
+        checkOne(event, inputs, before, keyboard, t);
     }
     for (EventReceiver receiver :
          {EventReceiver::TopLevel, EventReceiver::Child, EventReceiver::GlChild})

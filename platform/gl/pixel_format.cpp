@@ -3,7 +3,7 @@
 #include "process/out_of_memory.h"
 #include "process/resource_limits.h"
 #include "window/device_context.h"
-#include "window/event_translation.h"
+#include "window/x_event_translation.h"
 #include "x11/x11_connection.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
  * Where each section is implemented, under platform/:
  *   window messages, styles, ShowWindow, GetSystemMetrics,
  *     window classes and windows          window/ (styles: window_style,
- *                                         messages from X: event_translation)
+ *                                         messages from X: x_event_translation)
  *   virtual-key codes                     window/virtual_keys
  *   WM_SYSCOMMAND, WM_POWERBROADCAST      window/def_window_proc, power/
  *   message queue                         messages/

@@ -1,8 +1,8 @@
 #include "messages/message_queue.h"
 
-#include "window/window_events.h"
 #include "window/window_lifecycle.h"
 #include "window/window_record.h"
+#include "window/x_event_drain.h"
 #include "x11/x11_connection.h"
 
 #include <poll.h>
@@ -55,9 +55,23 @@ void push(std::deque<MSG>& messages, const MSG& msg) {
     messages.push_back(msg);
 }
 
-// Input that came from the X server (keys, pointer, activation).
-void queueInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    push(queue.input, makeMessage(window, message, wParam, lParam));
+// A message for no window is the thread's; one for a window that is gone is refused.
+bool post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window && !isLiveWindow(window))
+        return false;
+    push(queue.posted, makeMessage(window, message, wParam, lParam));
+    return true;
+}
+
+// What came from the X server: input (keys, pointer, activation) in its own
+// order, the rest (a close asked for) posted.
+void takeXEvents() {
+    for (const XEventMessage& m : drainXEvents()) {
+        if (m.delivery == Delivery::Posted)
+            post(m.window, m.message, m.wParam, m.lParam);
+        else
+            push(queue.input, makeMessage(m.window, m.message, m.wParam, m.lParam));
+    }
 }
 
 bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -79,15 +93,6 @@ bool takeFrom(std::deque<MSG>& messages, MSG* out, HWND window, UINT filterMin, 
         return true;
     }
     return false;
-}
-
-void drainXEvents() {
-    Display* x = x11Display();
-    while (XPending(x)) {
-        XEvent event;
-        XNextEvent(x, &event);
-        translateXEvent(event, queueInputMessage);
-    }
 }
 
 void runDueTimers() {
@@ -153,7 +158,7 @@ bool peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
     }
     runDueTimers();
     runReadyFileWatches();
-    drainXEvents();
+    takeXEvents();
     if (takeFrom(queue.posted, msg, window, filterMin, filterMax, remove))
         return true;
     if (takeFrom(queue.input, msg, window, filterMin, filterMax, remove))
@@ -208,10 +213,7 @@ extern "C" BOOL WINAPI GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT f
 }
 
 extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window && !isLiveWindow(window))
-        return FALSE;
-    push(queue.posted, makeMessage(window, message, wParam, lParam));
-    return TRUE;
+    return post(window, message, wParam, lParam) ? TRUE : FALSE;
 }
 
 extern "C" void WINAPI PostQuitMessage(int exitCode) {

@@ -3,7 +3,7 @@
 #include "process/out_of_memory.h"
 #include "window/cursor.h"
 #include "window/device_context.h"
-#include "window/event_translation.h"
+#include "window/x_event_translation.h"
 #include "window/frame_metrics.h"
 #include "window/window_lifecycle.h"
 #include "window/window_manager_hints.h"

@@ -1,4 +1,4 @@
-#include "window/event_translation.h"
+#include "window/x_event_translation.h"
 
 #include "window/virtual_keys.h"
 
@@ -30,10 +30,10 @@ WindowMessage inputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return {Recipient::EventWindow, Delivery::Input, message, wParam, lParam};
 }
 
-Translation onKey(const XEvent& event, const EventFacts& facts, KeyboardMemory& keyboard) {
+Translation onKey(const XEvent& event, const XEventInputs& inputs, KeyboardMemory& keyboard) {
     const XKeyEvent& key = event.xkey;
     const bool press = event.type == KeyPress;
-    const unsigned int virtualKey = virtualKeyFromKeysym(facts.keysym);
+    const unsigned int virtualKey = virtualKeyFromKeysym(inputs.keysym);
     if (!virtualKey)
         return {};
     const unsigned int code = key.keycode & 0xFF;
@@ -59,7 +59,7 @@ Translation onKey(const XEvent& event, const EventFacts& facts, KeyboardMemory& 
     return t;
 }
 
-Translation onButton(const XEvent& event, const EventFacts&, KeyboardMemory&) {
+Translation onButton(const XEvent& event, const XEventInputs&, KeyboardMemory&) {
     const XButtonEvent& button = event.xbutton;
     const bool press = event.type == ButtonPress;
     UINT message = 0;
@@ -85,14 +85,14 @@ Translation onButton(const XEvent& event, const EventFacts&, KeyboardMemory&) {
     return t;
 }
 
-Translation onMotion(const XEvent& event, const EventFacts&, KeyboardMemory&) {
+Translation onMotion(const XEvent& event, const XEventInputs&, KeyboardMemory&) {
     Translation t;
     t.message = inputMessage(WM_MOUSEMOVE, mouseKeys(event.xmotion.state),
                              pointParam(event.xmotion.x, event.xmotion.y));
     return t;
 }
 
-Translation onExpose(const XEvent&, const EventFacts&, KeyboardMemory&) {
+Translation onExpose(const XEvent&, const XEventInputs&, KeyboardMemory&) {
     Translation t;
     t.needsPaint = true;
     return t;
@@ -100,9 +100,9 @@ Translation onExpose(const XEvent&, const EventFacts&, KeyboardMemory&) {
 
 // Activation is a top-level's; focus moving inside it, or following the
 // pointer, or grabs starting and ending, are not.
-Translation onFocus(const XEvent& event, const EventFacts& facts, KeyboardMemory&) {
+Translation onFocus(const XEvent& event, const XEventInputs& inputs, KeyboardMemory&) {
     const XFocusChangeEvent& focus = event.xfocus;
-    if (facts.receiver != EventReceiver::TopLevel || focus.detail == NotifyInferior ||
+    if (inputs.receiver != EventReceiver::TopLevel || focus.detail == NotifyInferior ||
         focus.detail == NotifyPointer)
         return {};
     if (focus.mode != NotifyNormal && focus.mode != NotifyWhileGrabbed)
@@ -112,9 +112,10 @@ Translation onFocus(const XEvent& event, const EventFacts& facts, KeyboardMemory
     return t;
 }
 
-Translation onConfigure(const XEvent& event, const EventFacts& facts, KeyboardMemory&) {
+Translation onConfigure(const XEvent& event, const XEventInputs& inputs, KeyboardMemory&) {
     Translation t;
-    if (facts.receiver == EventReceiver::TopLevel && event.xconfigure.window == event.xany.window) {
+    if (inputs.receiver == EventReceiver::TopLevel &&
+        event.xconfigure.window == event.xany.window) {
         t.configuredWidth = event.xconfigure.width;
         t.configuredHeight = event.xconfigure.height;
     }
@@ -124,26 +125,26 @@ Translation onConfigure(const XEvent& event, const EventFacts& facts, KeyboardMe
 // An X window destroyed by another client: a top-level (or the GL child that
 // is its picture) is asked to close, as the user would, so the program's own
 // close path runs; a control just goes from the screen.
-Translation onDestroy(const XEvent& event, const EventFacts& facts, KeyboardMemory&) {
+Translation onDestroy(const XEvent& event, const XEventInputs& inputs, KeyboardMemory&) {
     Translation t;
     if (event.xdestroywindow.window != event.xdestroywindow.event)
         return t;
     t.xWindowDestroyed = true;
-    if (facts.receiver != EventReceiver::Child)
+    if (inputs.receiver != EventReceiver::Child)
         t.message = {Recipient::EventWindow, Delivery::Posted, WM_CLOSE, 0, 0};
     return t;
 }
 
 // The window manager's close is the close box's system command.
-Translation onClientMessage(const XEvent& event, const EventFacts& facts, KeyboardMemory&) {
+Translation onClientMessage(const XEvent& event, const XEventInputs& inputs, KeyboardMemory&) {
     const XClientMessageEvent& message = event.xclient;
     Translation t;
-    if (message.message_type != facts.atoms.wmProtocols)
+    if (message.message_type != inputs.atoms.wmProtocols)
         return t;
     const Atom protocol = static_cast<Atom>(message.data.l[0]);
-    if (protocol == facts.atoms.wmDeleteWindow)
+    if (protocol == inputs.atoms.wmDeleteWindow)
         t.message = {Recipient::EventWindow, Delivery::Posted, WM_SYSCOMMAND, SC_CLOSE, 0};
-    else if (protocol == facts.atoms.netWmPing)
+    else if (protocol == inputs.atoms.netWmPing)
         t.answerPing = true;
     return t;
 }
@@ -152,33 +153,50 @@ constexpr unsigned topLevel = 1u << static_cast<int>(EventReceiver::TopLevel);
 constexpr unsigned child = 1u << static_cast<int>(EventReceiver::Child);
 constexpr unsigned glChild = 1u << static_cast<int>(EventReceiver::GlChild);
 
+constexpr unsigned anyButton = 0;
+
 struct EventRoute {
     int type;
+    unsigned button;    // of a button event, the one it is for; anyButton otherwise
     long mask;          // what selects it; 0 for events X always sends
     unsigned receivers; // the kinds of window that select it
+    unsigned lookups;   // what the drain looks up for it (XEventLookup)
     // null: selected, not translated
-    Translation (*translate)(const XEvent& event, const EventFacts& facts,
+    Translation (*translate)(const XEvent& event, const XEventInputs& inputs,
                              KeyboardMemory& keyboard);
 };
 
 // Keys go to the top-level, which hands them to the focused child. Pointer
 // events on the GL child go on to its parent, where the window's input is.
+// A button without a row (the wheel's 4 and 5, say) means nothing.
 const EventRoute routes[] = {
-    {KeyPress, KeyPressMask, topLevel, onKey},
-    {KeyRelease, KeyReleaseMask, topLevel, onKey},
-    {ButtonPress, ButtonPressMask, topLevel | child, onButton},
-    {ButtonRelease, ButtonReleaseMask, topLevel | child, onButton},
-    {MotionNotify, PointerMotionMask, topLevel | child, onMotion},
-    {EnterNotify, EnterWindowMask, topLevel | child, nullptr},
-    {LeaveNotify, LeaveWindowMask, topLevel | child, nullptr},
-    {Expose, ExposureMask, topLevel | child | glChild, onExpose},
-    {FocusIn, FocusChangeMask, topLevel, onFocus},
-    {FocusOut, FocusChangeMask, topLevel, onFocus},
+    {KeyPress, anyButton, KeyPressMask, topLevel, LookUpKeysym, onKey},
+    {KeyRelease, anyButton, KeyReleaseMask, topLevel, LookUpKeysym, onKey},
+    {ButtonPress, Button1, ButtonPressMask, topLevel | child, 0, onButton},
+    {ButtonPress, Button2, ButtonPressMask, topLevel | child, 0, onButton},
+    {ButtonPress, Button3, ButtonPressMask, topLevel | child, 0, onButton},
+    {ButtonRelease, Button1, ButtonReleaseMask, topLevel | child, 0, onButton},
+    {ButtonRelease, Button2, ButtonReleaseMask, topLevel | child, 0, onButton},
+    {ButtonRelease, Button3, ButtonReleaseMask, topLevel | child, 0, onButton},
+    {MotionNotify, anyButton, PointerMotionMask, topLevel | child, 0, onMotion},
+    {EnterNotify, anyButton, EnterWindowMask, topLevel | child, 0, nullptr},
+    {LeaveNotify, anyButton, LeaveWindowMask, topLevel | child, 0, nullptr},
+    {Expose, anyButton, ExposureMask, topLevel | child | glChild, 0, onExpose},
+    {FocusIn, anyButton, FocusChangeMask, topLevel, 0, onFocus},
+    {FocusOut, anyButton, FocusChangeMask, topLevel, 0, onFocus},
     // The mask brings map and unmap too, which need no translation.
-    {ConfigureNotify, StructureNotifyMask, topLevel | child, onConfigure},
-    {DestroyNotify, StructureNotifyMask, topLevel | child | glChild, onDestroy},
-    {ClientMessage, 0, topLevel, onClientMessage},
+    {ConfigureNotify, anyButton, StructureNotifyMask, topLevel | child, 0, onConfigure},
+    {DestroyNotify, anyButton, StructureNotifyMask, topLevel | child | glChild, 0, onDestroy},
+    {ClientMessage, anyButton, 0, topLevel, 0, onClientMessage},
 };
+
+const EventRoute* routeFor(const XEvent& event) {
+    const bool button = event.type == ButtonPress || event.type == ButtonRelease;
+    for (const EventRoute& route : routes)
+        if (route.type == event.type && (!button || route.button == event.xbutton.button))
+            return &route;
+    return nullptr;
+}
 
 } // namespace
 
@@ -191,11 +209,17 @@ long eventMaskFor(EventReceiver receiver) {
     return mask;
 }
 
-Translation translateEvent(const XEvent& event, const EventFacts& facts, KeyboardMemory& keyboard) {
-    for (const EventRoute& route : routes)
-        if (route.type == event.type && route.translate)
-            return route.translate(event, facts, keyboard);
-    return {};
+unsigned lookupsFor(const XEvent& event) {
+    const EventRoute* route = routeFor(event);
+    return route ? route->lookups : 0;
+}
+
+Translation translateXEvent(const XEvent& event, const XEventInputs& inputs,
+                            KeyboardMemory& keyboard) {
+    const EventRoute* route = routeFor(event);
+    if (!route || !route->translate)
+        return {};
+    return route->translate(event, inputs, keyboard);
 }
 
 } // namespace layer

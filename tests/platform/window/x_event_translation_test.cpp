@@ -1,7 +1,7 @@
 // gtest before the X headers, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
 
-#include "window/event_translation.h"
+#include "window/x_event_translation.h"
 
 #include <windows.h>
 
@@ -65,12 +65,12 @@ XEvent plainEvent(int type) {
     return e;
 }
 
-EventFacts factsFor(EventReceiver receiver, KeySym keysym = 0) {
-    EventFacts facts;
-    facts.receiver = receiver;
-    facts.keysym = keysym;
-    facts.atoms = {protocols, deleteWindow, ping};
-    return facts;
+XEventInputs inputsFor(EventReceiver receiver, KeySym keysym = 0) {
+    XEventInputs inputs;
+    inputs.receiver = receiver;
+    inputs.keysym = keysym;
+    inputs.atoms = {protocols, deleteWindow, ping};
+    return inputs;
 }
 
 LPARAM point(int x, int y) {
@@ -97,7 +97,7 @@ TEST(EventTranslation, GivesTheMessagesEachEventPosts) {
     const struct {
         const char* what;
         XEvent event;
-        EventFacts facts;
+        XEventInputs inputs;
         bool posts;
         Recipient recipient;
         Delivery delivery;
@@ -105,60 +105,62 @@ TEST(EventTranslation, GivesTheMessagesEachEventPosts) {
         WPARAM wParam;
         LPARAM lParam;
     } cases[] = {
-        {"Escape pressed", keyEvent(KeyPress, 9, 0), factsFor(top, XK_Escape), true,
+        {"Escape pressed", keyEvent(KeyPress, 9, 0), inputsFor(top, XK_Escape), true,
          Recipient::KeyTarget, Delivery::Input, WM_KEYDOWN, VK_ESCAPE,
          keyFlags(9, false, false, false)},
-        {"Alt+F4: a system key", keyEvent(KeyPress, 70, Mod1Mask), factsFor(top, XK_F4), true,
+        {"Alt+F4: a system key", keyEvent(KeyPress, 70, Mod1Mask), inputsFor(top, XK_F4), true,
          Recipient::KeyTarget, Delivery::Input, WM_SYSKEYDOWN, VK_F4,
          keyFlags(70, true, false, false)},
-        {"F10 alone: a system key", keyEvent(KeyPress, 76, 0), factsFor(top, XK_F10), true,
+        {"F10 alone: a system key", keyEvent(KeyPress, 76, 0), inputsFor(top, XK_F10), true,
          Recipient::KeyTarget, Delivery::Input, WM_SYSKEYDOWN, VK_F10,
          keyFlags(76, false, false, false)},
-        {"Alt pressed gives its own context", keyEvent(KeyPress, 64, 0), factsFor(top, XK_Alt_L),
+        {"Alt pressed gives its own context", keyEvent(KeyPress, 64, 0), inputsFor(top, XK_Alt_L),
          true, Recipient::KeyTarget, Delivery::Input, WM_SYSKEYDOWN, VK_MENU,
          keyFlags(64, true, false, false)},
-        {"a released key", keyEvent(KeyRelease, 38, 0), factsFor(top, XK_a), true,
+        {"a released key", keyEvent(KeyRelease, 38, 0), inputsFor(top, XK_a), true,
          Recipient::KeyTarget, Delivery::Input, WM_KEYUP, 'A', keyFlags(38, false, true, true)},
-        {"a key without a virtual key", keyEvent(KeyPress, 49, 0), factsFor(top, XK_dead_grave),
+        {"a key without a virtual key", keyEvent(KeyPress, 49, 0), inputsFor(top, XK_dead_grave),
          false, Recipient::EventWindow, Delivery::Input, 0, 0, 0},
         {"left button with Shift", buttonEvent(ButtonPress, Button1, ShiftMask, 10, 20),
-         factsFor(child), true, Recipient::EventWindow, Delivery::Input, WM_LBUTTONDOWN,
+         inputsFor(child), true, Recipient::EventWindow, Delivery::Input, WM_LBUTTONDOWN,
          MK_LBUTTON | MK_SHIFT, point(10, 20)},
         {"left button released", buttonEvent(ButtonRelease, Button1, Button1Mask, 3, 4),
-         factsFor(top), true, Recipient::EventWindow, Delivery::Input, WM_LBUTTONUP, 0,
+         inputsFor(top), true, Recipient::EventWindow, Delivery::Input, WM_LBUTTONUP, 0,
          point(3, 4)},
         {"right button released with the middle held",
-         buttonEvent(ButtonRelease, Button3, Button3Mask | Button2Mask, 5, 6), factsFor(top), true,
+         buttonEvent(ButtonRelease, Button3, Button3Mask | Button2Mask, 5, 6), inputsFor(top), true,
          Recipient::EventWindow, Delivery::Input, WM_RBUTTONUP, MK_MBUTTON, point(5, 6)},
         {"middle button with Control", buttonEvent(ButtonPress, Button2, ControlMask, 7, 8),
-         factsFor(top), true, Recipient::EventWindow, Delivery::Input, WM_MBUTTONDOWN,
+         inputsFor(top), true, Recipient::EventWindow, Delivery::Input, WM_MBUTTONDOWN,
          MK_MBUTTON | MK_CONTROL, point(7, 8)},
-        {"the wheel: no message", buttonEvent(ButtonPress, Button4, 0, 1, 1), factsFor(top), false,
+        {"the wheel: no message", buttonEvent(ButtonPress, Button4, 0, 1, 1), inputsFor(top), false,
          Recipient::EventWindow, Delivery::Input, 0, 0, 0},
-        {"motion with the left button held", motionEvent(Button1Mask, 640, 480), factsFor(top),
+        {"a side button: no message", buttonEvent(ButtonRelease, 8, 0, 1, 1), inputsFor(top), false,
+         Recipient::EventWindow, Delivery::Input, 0, 0, 0},
+        {"motion with the left button held", motionEvent(Button1Mask, 640, 480), inputsFor(top),
          true, Recipient::EventWindow, Delivery::Input, WM_MOUSEMOVE, MK_LBUTTON, point(640, 480)},
-        {"motion left of the window", motionEvent(0, -1, 2), factsFor(top), true,
+        {"motion left of the window", motionEvent(0, -1, 2), inputsFor(top), true,
          Recipient::EventWindow, Delivery::Input, WM_MOUSEMOVE, 0, point(0xFFFF, 2)},
         {"the top-level gets the focus", focusEvent(FocusIn, NotifyNormal, NotifyNonlinear),
-         factsFor(top), true, Recipient::EventWindow, Delivery::Input, WM_ACTIVATE, WA_ACTIVE, 0},
+         inputsFor(top), true, Recipient::EventWindow, Delivery::Input, WM_ACTIVATE, WA_ACTIVE, 0},
         {"the top-level loses it during a grab",
-         focusEvent(FocusOut, NotifyWhileGrabbed, NotifyNonlinear), factsFor(top), true,
+         focusEvent(FocusOut, NotifyWhileGrabbed, NotifyNonlinear), inputsFor(top), true,
          Recipient::EventWindow, Delivery::Input, WM_ACTIVATE, WA_INACTIVE, 0},
         {"focus moving inside the top-level", focusEvent(FocusOut, NotifyNormal, NotifyInferior),
-         factsFor(top), false, Recipient::EventWindow, Delivery::Input, 0, 0, 0},
+         inputsFor(top), false, Recipient::EventWindow, Delivery::Input, 0, 0, 0},
         {"focus following the pointer", focusEvent(FocusIn, NotifyNormal, NotifyPointer),
-         factsFor(top), false, Recipient::EventWindow, Delivery::Input, 0, 0, 0},
-        {"a grab starting", focusEvent(FocusOut, NotifyGrab, NotifyNonlinear), factsFor(top), false,
-         Recipient::EventWindow, Delivery::Input, 0, 0, 0},
-        {"focus on a child", focusEvent(FocusIn, NotifyNormal, NotifyNonlinear), factsFor(child),
+         inputsFor(top), false, Recipient::EventWindow, Delivery::Input, 0, 0, 0},
+        {"a grab starting", focusEvent(FocusOut, NotifyGrab, NotifyNonlinear), inputsFor(top),
          false, Recipient::EventWindow, Delivery::Input, 0, 0, 0},
-        {"the window manager's close", protocolEvent(protocols, deleteWindow), factsFor(top), true,
+        {"focus on a child", focusEvent(FocusIn, NotifyNormal, NotifyNonlinear), inputsFor(child),
+         false, Recipient::EventWindow, Delivery::Input, 0, 0, 0},
+        {"the window manager's close", protocolEvent(protocols, deleteWindow), inputsFor(top), true,
          Recipient::EventWindow, Delivery::Posted, WM_SYSCOMMAND, SC_CLOSE, 0},
-        {"a client message of another kind", protocolEvent(otherAtom, deleteWindow), factsFor(top),
+        {"a client message of another kind", protocolEvent(otherAtom, deleteWindow), inputsFor(top),
          false, Recipient::EventWindow, Delivery::Input, 0, 0, 0},
-        {"entering a window", plainEvent(EnterNotify), factsFor(top), false, Recipient::EventWindow,
-         Delivery::Input, 0, 0, 0},
-        {"a configure", plainEvent(ConfigureNotify), factsFor(top), false, Recipient::EventWindow,
+        {"entering a window", plainEvent(EnterNotify), inputsFor(top), false,
+         Recipient::EventWindow, Delivery::Input, 0, 0, 0},
+        {"a configure", plainEvent(ConfigureNotify), inputsFor(top), false, Recipient::EventWindow,
          Delivery::Input, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -166,11 +168,11 @@ TEST(EventTranslation, GivesTheMessagesEachEventPosts) {
         KeyboardMemory keyboard;
         if (c.event.type == KeyRelease)
             keyboard.down[c.event.xkey.keycode] = true;
-        const Translation t = translateEvent(c.event, c.facts, keyboard);
+        const Translation t = translateXEvent(c.event, c.inputs, keyboard);
         EXPECT_FALSE(t.needsPaint);
         EXPECT_FALSE(t.answerPing);
-        ASSERT_EQ(t.message.has_value(), c.posts);
-        if (!c.posts)
+        EXPECT_EQ(t.message.has_value(), c.posts);
+        if (!t.message || !c.posts)
             continue;
         EXPECT_EQ(t.message->recipient, c.recipient);
         EXPECT_EQ(t.message->delivery, c.delivery);
@@ -182,11 +184,11 @@ TEST(EventTranslation, GivesTheMessagesEachEventPosts) {
 
 TEST(EventTranslation, KeysRememberWhetherTheyWereDown) {
     KeyboardMemory keyboard;
-    const EventFacts facts = factsFor(EventReceiver::TopLevel, XK_space);
-    const Translation first = translateEvent(keyEvent(KeyPress, 65, ShiftMask), facts, keyboard);
-    const Translation repeat = translateEvent(keyEvent(KeyPress, 65, ShiftMask), facts, keyboard);
-    const Translation release = translateEvent(keyEvent(KeyRelease, 65, 0), facts, keyboard);
-    const Translation again = translateEvent(keyEvent(KeyPress, 65, 0), facts, keyboard);
+    const XEventInputs inputs = inputsFor(EventReceiver::TopLevel, XK_space);
+    const Translation first = translateXEvent(keyEvent(KeyPress, 65, ShiftMask), inputs, keyboard);
+    const Translation repeat = translateXEvent(keyEvent(KeyPress, 65, ShiftMask), inputs, keyboard);
+    const Translation release = translateXEvent(keyEvent(KeyRelease, 65, 0), inputs, keyboard);
+    const Translation again = translateXEvent(keyEvent(KeyPress, 65, 0), inputs, keyboard);
     ASSERT_TRUE(first.message && repeat.message && release.message && again.message);
     EXPECT_EQ(first.message->lParam, keyFlags(65, false, false, false));
     EXPECT_EQ(repeat.message->lParam, keyFlags(65, false, true, false));
@@ -194,8 +196,8 @@ TEST(EventTranslation, KeysRememberWhetherTheyWereDown) {
     EXPECT_EQ(again.message->lParam, keyFlags(65, false, false, false));
     // TranslateMessage finds its characters with the latest press's modifiers.
     EXPECT_EQ(keyboard.lastPressState, 0u);
-    translateEvent(keyEvent(KeyPress, 38, ShiftMask), factsFor(EventReceiver::TopLevel, XK_a),
-                   keyboard);
+    translateXEvent(keyEvent(KeyPress, 38, ShiftMask), inputsFor(EventReceiver::TopLevel, XK_a),
+                    keyboard);
     EXPECT_EQ(keyboard.lastPressState, static_cast<unsigned>(ShiftMask));
 }
 
@@ -214,7 +216,7 @@ TEST(EventTranslation, ExposureAndPingAreTheLayersOwn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         KeyboardMemory keyboard;
-        const Translation t = translateEvent(c.event, factsFor(c.receiver), keyboard);
+        const Translation t = translateXEvent(c.event, inputsFor(c.receiver), keyboard);
         EXPECT_FALSE(t.message.has_value());
         EXPECT_EQ(t.needsPaint, c.needsPaint);
         EXPECT_EQ(t.answerPing, c.answerPing);
@@ -237,6 +239,30 @@ TEST(EventTranslation, EachKindOfWindowSelectsWhatItTranslates) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(eventMaskFor(c.receiver), c.mask) << static_cast<int>(c.receiver);
+}
+
+// Each lookup costs the drain a request or more, so an event is given what
+// its translation reads and nothing else.
+TEST(EventTranslation, EachEventAsksTheDrainForWhatItsTranslationReads) {
+    const struct {
+        const char* what;
+        XEvent event;
+        unsigned lookups;
+    } cases[] = {
+        {"a key pressed", keyEvent(KeyPress, 9, 0), LookUpKeysym},
+        {"a key released", keyEvent(KeyRelease, 9, 0), LookUpKeysym},
+        {"the left button", buttonEvent(ButtonPress, Button1, 0, 1, 1), 0},
+        {"the wheel", buttonEvent(ButtonPress, Button4, 0, 1, 1), 0},
+        {"motion", motionEvent(0, 1, 1), 0},
+        {"an exposure", plainEvent(Expose), 0},
+        {"a focus change", focusEvent(FocusIn, NotifyNormal, NotifyNonlinear), 0},
+        {"a configure", plainEvent(ConfigureNotify), 0},
+        {"a destroy", plainEvent(DestroyNotify), 0},
+        {"the window manager's close", protocolEvent(protocols, deleteWindow), 0},
+        {"an event with no row", plainEvent(MapNotify), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lookupsFor(c.event), c.lookups) << c.what;
 }
 
 // A window manager that resizes a top-level says so with ConfigureNotify; only
@@ -264,7 +290,7 @@ TEST(EventTranslation, ConfigureGivesATopLevelsOwnNewSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         KeyboardMemory keyboard;
-        const Translation t = translateEvent(c.event, factsFor(c.receiver), keyboard);
+        const Translation t = translateXEvent(c.event, inputsFor(c.receiver), keyboard);
         EXPECT_EQ(t.configuredWidth, c.width);
         EXPECT_EQ(t.configuredHeight, c.height);
         EXPECT_FALSE(t.message.has_value());
@@ -297,10 +323,10 @@ TEST(EventTranslation, DestroyAsksATopLevelToCloseAndTellsTheLayer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         KeyboardMemory keyboard;
-        const Translation t = translateEvent(c.event, factsFor(c.receiver), keyboard);
+        const Translation t = translateXEvent(c.event, inputsFor(c.receiver), keyboard);
         EXPECT_EQ(t.xWindowDestroyed, c.destroyed);
-        ASSERT_EQ(t.message.has_value(), c.closes);
-        if (!c.closes)
+        EXPECT_EQ(t.message.has_value(), c.closes);
+        if (!t.message || !c.closes)
             continue;
         // Posted, after whatever the program posted before, as Escape's close is.
         EXPECT_EQ(t.message->recipient, Recipient::EventWindow);

@@ -1,9 +1,12 @@
-// X events to window messages, with no X server: one table says, for each X
-// event type, which kinds of our X windows select it and which translator
-// handles it; the event masks windows are made with come from that table.
-// What needs the server (key symbols, the focus, the ping's reply) the caller
-// looks up or does.
+// X events to window messages, with no X server: the pure half of the event
+// flow. One table says, for each X event (and button), which kinds of our X
+// windows select it, what the drain must look up for it beyond the event, and
+// which translator makes its messages; the event masks windows are made with
+// come from that table. The impure half, which reads the connection, looks
+// windows up and delivers, is x_event_drain.h.
 #pragma once
+
+#include "window/screen_coordinates.h"
 
 #include <windows.h>
 
@@ -24,6 +27,14 @@ enum class EventReceiver {
 // What to select on an X window of that kind.
 long eventMaskFor(EventReceiver receiver);
 
+// What the drain looks up on the server for an event, where its row asks:
+// each costs a request or more, so only the events that need it pay.
+enum XEventLookup : unsigned {
+    LookUpKeysym = 1u << 0,        // the key's symbol at shift level 0
+    LookUpPrimaryScreen = 1u << 1, // where Windows' screen coordinates start
+};
+unsigned lookupsFor(const XEvent& event);
+
 // What key translation remembers between events.
 struct KeyboardMemory {
     std::bitset<256> down;           // by key code
@@ -34,11 +45,13 @@ struct ProtocolAtoms {
     Atom wmProtocols = 0, wmDeleteWindow = 0, netWmPing = 0;
 };
 
-// What the caller knows of the event beyond the event itself.
-struct EventFacts {
+// Everything a translator knows beyond the event itself. The receiver and the
+// atoms are always given; the rest only where lookupsFor asks for it.
+struct XEventInputs {
     EventReceiver receiver = EventReceiver::TopLevel;
-    KeySym keysym = 0; // of a key event, at shift level 0
     ProtocolAtoms atoms;
+    KeySym keysym = 0;     // LookUpKeysym
+    PrimaryScreen primary; // LookUpPrimaryScreen: for points in screen coordinates (fromXRoot)
 };
 
 // Keys go to the focused window when it lies in the event's top-level, else to
@@ -66,6 +79,8 @@ struct Translation {
     bool xWindowDestroyed = false;
 };
 
-Translation translateEvent(const XEvent& event, const EventFacts& facts, KeyboardMemory& keyboard);
+// What one event means; `keyboard` is read and updated by key events only.
+Translation translateXEvent(const XEvent& event, const XEventInputs& inputs,
+                            KeyboardMemory& keyboard);
 
 } // namespace layer

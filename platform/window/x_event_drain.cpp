@@ -1,5 +1,6 @@
-#include "window/window_events.h"
+#include "window/x_event_drain.h"
 
+#include "window/primary_screen.h"
 #include "window/window_record.h"
 #include "window/x_window_loss.h"
 #include "x11/x11_connection.h"
@@ -58,25 +59,37 @@ void followManagersSize(HWND__& window, int width, int height) {
                       static_cast<unsigned>(height));
 }
 
-} // namespace
+// The server sends a held key as presses alone, so a repeat is a press of a
+// key still down, as on Windows; asked once, before the first key is read.
+void makeAutoRepeatDetectable() {
+    if (autoRepeatDetectable)
+        return;
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(x11Display(), True, &supported);
+    autoRepeatDetectable = true;
+}
 
-void translateXEvent(XEvent& event, InputSink sink) {
+XEventInputs inputsFor(XEvent& event, const HWND__& window) {
+    XEventInputs inputs;
+    inputs.receiver = receiverOf(window, event.xany.window);
+    const X11Atoms& atoms = x11().atoms;
+    inputs.atoms = {atoms.wmProtocols, atoms.wmDeleteWindow, atoms.netWmPing};
+    const unsigned lookups = lookupsFor(event);
+    if (lookups & LookUpKeysym) {
+        makeAutoRepeatDetectable();
+        inputs.keysym = XLookupKeysym(&event.xkey, 0);
+    }
+    if (lookups & LookUpPrimaryScreen)
+        inputs.primary = primaryScreen();
+    return inputs;
+}
+
+// One event: the layer's own part done here, its message (if any) added to `messages`.
+void takeXEvent(XEvent& event, std::vector<XEventMessage>& messages) {
     HWND window = windowFromXWindow(event.xany.window);
     if (!window)
         return;
-    EventFacts facts;
-    facts.receiver = receiverOf(*window, event.xany.window);
-    const X11Atoms& atoms = x11().atoms;
-    facts.atoms = {atoms.wmProtocols, atoms.wmDeleteWindow, atoms.netWmPing};
-    if (event.type == KeyPress || event.type == KeyRelease) {
-        if (!autoRepeatDetectable) {
-            Bool supported = False;
-            XkbSetDetectableAutoRepeat(x11Display(), True, &supported);
-            autoRepeatDetectable = true;
-        }
-        facts.keysym = XLookupKeysym(&event.xkey, 0);
-    }
-    const Translation t = translateEvent(event, facts, keyboard);
+    const Translation t = translateXEvent(event, inputsFor(event, *window), keyboard);
     // A window asks to close once, whether its GL child or itself goes first.
     if (t.xWindowDestroyed && !loseXWindow(window, event.xdestroywindow.window))
         return;
@@ -90,10 +103,20 @@ void translateXEvent(XEvent& event, InputSink sink) {
         return;
     const WindowMessage& m = *t.message;
     HWND to = m.recipient == Recipient::KeyTarget ? keyTarget(window) : window;
-    if (m.delivery == Delivery::Posted)
-        PostMessageA(to, m.message, m.wParam, m.lParam);
-    else
-        sink(to, m.message, m.wParam, m.lParam);
+    messages.push_back({m.delivery, to, m.message, m.wParam, m.lParam});
+}
+
+} // namespace
+
+std::vector<XEventMessage> drainXEvents() {
+    std::vector<XEventMessage> messages;
+    Display* x = x11Display();
+    while (XPending(x)) {
+        XEvent event;
+        XNextEvent(x, &event);
+        takeXEvent(event, messages);
+    }
+    return messages;
 }
 
 extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
