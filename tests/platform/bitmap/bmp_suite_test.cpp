@@ -329,7 +329,7 @@ TEST(BmpSuite, EveryTruncationOfAGoodFileIsSafe) {
          {Cut{"g/pal4rle.bmp", true}, Cut{"g/pal8rle.bmp", true}, Cut{"g/rgb16-565pal.bmp", false},
           Cut{"g/pal8os2.bmp", false}, Cut{"g/pal8v5.bmp", false}, Cut{"g/rgb32bf.bmp", false}}) {
         const std::vector<uint8_t> bytes = readAll(suiteDir + "/" + c.file);
-        ASSERT_FALSE(bytes.empty()) << c.file;
+        EXPECT_FALSE(bytes.empty()) << c.file;
         for (size_t size = 0; size + 4 <= bytes.size(); size += 5) {
             std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(size));
             cut.shrink_to_fit();

@@ -213,7 +213,7 @@ TEST_F(LoadImage, GetDIBitsTakesTheHeadersOfTheLayoutsWindowsReads) {
         sizes.push_back(layout.size);
     // Sizes of no layout, between and beyond the table's.
     for (uint32_t size : {41u, 44u, 100u, 128u, 200u}) {
-        ASSERT_EQ(dib::findDibLayout(size), nullptr) << size;
+        EXPECT_EQ(dib::findDibLayout(size), nullptr) << size;
         sizes.push_back(size);
     }
     for (uint32_t size : sizes) {
@@ -443,23 +443,26 @@ TEST_F(LoadImage, LargePicturesLoadWhereTheProgramsBufferFits) {
     const std::string smallPath = file("small.bmp", bmp_writer::rgb24File(3, 2, sample));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.bytes.size() < 100) {
-            EXPECT_EQ(c.bytes.size(), 64u);
-        }
-        const std::string path = file("huge.bmp", c.bytes);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-            loadUnderLimit(limit, path, c.expected, smallPath);
-        testing_support::ChildProcess child{pid};
-        const std::optional<int> status =
-            testing_support::waitForExit(child, std::chrono::seconds(60));
-        if (!status)
-            testing_support::stopProcess(child);
-        ASSERT_TRUE(status.has_value()) << "the child did not end within a minute";
-        EXPECT_EQ(*status, c.outcome)
-            << "0: loaded right; 1: refused; 2: wrong pixels; 3: the small one did not load; "
-               "4: no limit; above 128: a signal";
+        // A case whose child could not start or end stops; the next one runs.
+        [&] {
+            if (c.bytes.size() < 100) {
+                EXPECT_EQ(c.bytes.size(), 64u);
+            }
+            const std::string path = file("huge.bmp", c.bytes);
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+                loadUnderLimit(limit, path, c.expected, smallPath);
+            testing_support::ChildProcess child{pid};
+            const std::optional<int> status =
+                testing_support::waitForExit(child, std::chrono::seconds(60));
+            if (!status)
+                testing_support::stopProcess(child);
+            ASSERT_TRUE(status.has_value()) << "the child did not end within a minute";
+            EXPECT_EQ(*status, c.outcome)
+                << "0: loaded right; 1: refused; 2: wrong pixels; 3: the small one did not load; "
+                   "4: no limit; above 128: a signal";
+        }();
     }
 }
 
@@ -491,7 +494,9 @@ TEST_F(LoadImage, AnyPartOfTheDibComesOutAsWrittenForRleAndPlainFiles) {
     };
     for (const std::string& path : paths) {
         HBITMAP bitmap = loadFile(path);
-        ASSERT_NE(bitmap, nullptr) << path;
+        EXPECT_NE(bitmap, nullptr) << path;
+        if (!bitmap)
+            continue;
         for (const Shape& shape : shapes) {
             SCOPED_TRACE(path + ": " + std::to_string(shape.width) + " x " +
                          std::to_string(shape.height) + " x " + std::to_string(shape.bits) +
@@ -563,7 +568,9 @@ TEST_F(LoadImage, FilesLongerThanTheirPictureLoadTheirPixels) {
         const std::vector<uint8_t> bytes = bmp_writer::bmpFile(*layout);
         SCOPED_TRACE(bytes.size());
         HBITMAP bitmap = loadFile(file("long.bmp", bytes));
-        ASSERT_NE(bitmap, nullptr);
+        EXPECT_NE(bitmap, nullptr);
+        if (!bitmap)
+            continue;
         int result = 0;
         HeaderWithMasks info = headerQuery(bitmap, &result);
         EXPECT_EQ(info.header.biWidth, 3);
@@ -673,7 +680,9 @@ TEST_F(LoadImage, PixelOffsetsInsideTheHeadersLoadAsTheDecoderReadsThem) {
             DeleteObject(bitmap);
             continue;
         }
-        ASSERT_NE(bitmap, nullptr);
+        EXPECT_NE(bitmap, nullptr);
+        if (!bitmap)
+            continue;
         int result = 0;
         HeaderWithMasks info = headerQuery(bitmap, &result);
         const int rows = static_cast<int>(c.bottomUp.size()) / c.width;
@@ -699,19 +708,26 @@ TEST_F(LoadImage, SuiteFileLoadsThroughTheRealFunctions) {
     ASSERT_NE(rle, nullptr);
     ASSERT_NE(topDown, nullptr);
     std::vector<std::vector<uint8_t>> all;
-    for (HBITMAP bitmap : {plain, rle, topDown}) {
+    for (const auto& [name, bitmap] : {std::pair<const char*, HBITMAP>{"pal8", plain},
+                                       {"pal8rle", rle},
+                                       {"pal8topdown", topDown}}) {
+        SCOPED_TRACE(name);
         int result = 0;
         HeaderWithMasks info = headerQuery(bitmap, &result);
-        ASSERT_EQ(info.header.biWidth, 127);
-        ASSERT_EQ(info.header.biHeight, 64);
-        info.header.biBitCount = 32;
-        std::vector<uint8_t> pixels(127 * 64 * 4);
-        EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 64, pixels.data(),
-                            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
-                  64);
-        all.push_back(pixels);
+        EXPECT_EQ(info.header.biWidth, 127);
+        EXPECT_EQ(info.header.biHeight, 64);
+        // The pixels are read into a buffer of this size only.
+        if (info.header.biWidth == 127 && info.header.biHeight == 64) {
+            info.header.biBitCount = 32;
+            std::vector<uint8_t> pixels(127 * 64 * 4);
+            EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 64, pixels.data(),
+                                reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                      64);
+            all.push_back(pixels);
+        }
         DeleteObject(bitmap);
     }
+    ASSERT_EQ(all.size(), 3u);
     EXPECT_TRUE(all[0] == all[1]);
     EXPECT_TRUE(all[0] == all[2]);
 }

@@ -99,7 +99,10 @@ TEST(DibHeader, ReadsEachLayoutWindowsReads) {
             const std::vector<uint8_t> bytes =
                 header(fields(known.size, 16, compression, masks ? rgb : std::vector<uint32_t>{}));
             dib::DibHeader h;
-            ASSERT_TRUE(dib::readDibHeader(bytes.data(), bytes.size(), &h));
+            const bool read = dib::readDibHeader(bytes.data(), bytes.size(), &h);
+            EXPECT_TRUE(read);
+            if (!read)
+                continue;
             EXPECT_EQ(h.layout, dib::findDibLayout(known.size));
             EXPECT_EQ(h.size, known.size);
             EXPECT_FALSE(h.core);

@@ -19,8 +19,10 @@ TEST(CrtcLayoutText, RoundTrips) {
     noPrimary.primary = 0;
     for (const CrtcLayout& original : {sample(), noPrimary}) {
         CrtcLayout decoded;
-        ASSERT_TRUE(decodeCrtcLayout(encodeCrtcLayout(original), &decoded))
-            << encodeCrtcLayout(original);
+        const bool read = decodeCrtcLayout(encodeCrtcLayout(original), &decoded);
+        EXPECT_TRUE(read) << encodeCrtcLayout(original);
+        if (!read)
+            continue;
         EXPECT_TRUE(decoded == original) << encodeCrtcLayout(decoded);
     }
 }

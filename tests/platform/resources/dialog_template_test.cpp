@@ -119,8 +119,9 @@ TEST(DialogTemplateCounts, ItemCountIsHonouredOrRefused) {
         bytes[countOffset] = static_cast<uint8_t>(c.count);
         bytes[countOffset + 1] = static_cast<uint8_t>(c.count >> 8);
         DialogTemplate parsed;
-        ASSERT_EQ(parse(bytes, &parsed), c.accepted);
-        if (c.accepted) {
+        const bool accepted = parse(bytes, &parsed);
+        EXPECT_EQ(accepted, c.accepted);
+        if (c.accepted && accepted) {
             EXPECT_EQ(parsed.items.size(), c.itemsRead);
             EXPECT_EQ(parsed.cDlgItems, c.count);
         }
@@ -213,8 +214,12 @@ TEST(DialogTemplateItems, PredefinedClassAtomsHaveNames) {
         {0x84, "SCROLLBAR"}, {0x85, "COMBOBOX"}, {0x86, ""},       {0x7F, ""},
     };
     for (const auto& [atom, name] : atoms) {
+        SCOPED_TRACE("atom " + std::to_string(atom));
         DialogTemplate t;
-        ASSERT_TRUE(parse(extendedTemplate(u"", {{u"", atom, u"x", {}}}), &t));
+        const bool parsed = parse(extendedTemplate(u"", {{u"", atom, u"x", {}}}), &t);
+        EXPECT_TRUE(parsed);
+        if (!parsed)
+            continue;
         EXPECT_TRUE(t.items[0].windowClass.isOrdinal);
         EXPECT_EQ(t.items[0].windowClass.ordinal, atom);
         EXPECT_EQ(t.items[0].windowClass.name, name) << std::hex << atom;

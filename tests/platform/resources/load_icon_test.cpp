@@ -220,7 +220,7 @@ TEST(IconGroup, ChoosesTheNearestSizeThenTheMostColours) {
         SCOPED_TRACE(c.what);
         const Bytes directory = groupDirectory(c.entries);
         WORD id = 0;
-        ASSERT_TRUE(chooseIconImage(directory.data(), directory.size(), 32, &id));
+        EXPECT_TRUE(chooseIconImage(directory.data(), directory.size(), 32, &id));
         EXPECT_EQ(id, c.chosen);
     }
 }
