@@ -9,6 +9,7 @@
 #include "window/window_record.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,9 +126,14 @@ TEST_F(ButtonTest, AutoRadioButtonsClearTheOthersOfTheirGroupOnly) {
         {RadioD, 0, 1, 0, 1}, {RadioA, 1, 0, 0, 1}, {RadioA, 1, 0, 0, 1},
     };
     for (const Step& step : steps) {
+        SCOPED_TRACE("click on " + std::to_string(step.clicked));
         const size_t before = commands().size();
         layer_test::clickAt(GetDlgItem(parent, step.clicked), 5, 10);
-        ASSERT_TRUE(pumpUntil([&] { return commands().size() > before; })) << step.clicked;
+        // A click that brought no command leaves its step; the next step is clicked all the same.
+        const bool commanded = pumpUntil([&] { return commands().size() > before; });
+        EXPECT_TRUE(commanded) << step.clicked;
+        if (!commanded)
+            continue;
         EXPECT_EQ(commands().back().wParam, MAKEWPARAM(step.clicked, BN_CLICKED));
         EXPECT_EQ(checked(radioA), step.a) << "after " << step.clicked;
         EXPECT_EQ(checked(radioB), step.b) << "after " << step.clicked;

@@ -56,7 +56,9 @@ TEST_F(FontTest, FacesResolveToInstalledLookAlikes) {
     };
     for (const Case& c : cases) {
         HFONT font = makeFont(-10, FW_NORMAL, FALSE, c.family, c.face);
-        ASSERT_NE(font, nullptr) << c.face;
+        EXPECT_NE(font, nullptr) << c.face;
+        if (!font)
+            continue;
         EXPECT_EQ(font->family, c.expected) << c.face;
         DeleteObject(font);
     }

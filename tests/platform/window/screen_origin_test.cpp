@@ -104,38 +104,42 @@ TEST_P(ScreenOrigin, TopLevelsAreShiftedByThePrimarysCornerAndChildrenStayInThei
     // left of or above the primary where the primary is not there.
     const POINT points[] = {{112, 84}, {-c.primaryX, -c.primaryY}};
     for (const POINT& p : points) {
-        TestWindow topLevel(shown(WS_POPUP, p.x, p.y, 300, 200));
-        HWND window = topLevel.handle();
-        ASSERT_NE(window, nullptr);
-        const ScreenRect onScreen = layer_test::screenRectOf(window);
-        EXPECT_EQ(onScreen.x, c.primaryX + p.x) << p.x << "," << p.y;
-        EXPECT_EQ(onScreen.y, c.primaryY + p.y) << p.x << "," << p.y;
-        EXPECT_EQ(sizeHintsOf(window).x, c.primaryX + p.x);
-        EXPECT_EQ(sizeHintsOf(window).y, c.primaryY + p.y);
-        RECT rect = {};
-        GetWindowRect(window, &rect);
-        EXPECT_EQ(rect.left, p.x);
-        EXPECT_EQ(rect.top, p.y);
+        SCOPED_TRACE("at " + std::to_string(p.x) + "," + std::to_string(p.y));
+        // A point whose windows could not be made or moved stops; the next is tried.
+        [&] {
+            TestWindow topLevel(shown(WS_POPUP, p.x, p.y, 300, 200));
+            HWND window = topLevel.handle();
+            ASSERT_NE(window, nullptr);
+            const ScreenRect onScreen = layer_test::screenRectOf(window);
+            EXPECT_EQ(onScreen.x, c.primaryX + p.x) << p.x << "," << p.y;
+            EXPECT_EQ(onScreen.y, c.primaryY + p.y) << p.x << "," << p.y;
+            EXPECT_EQ(sizeHintsOf(window).x, c.primaryX + p.x);
+            EXPECT_EQ(sizeHintsOf(window).y, c.primaryY + p.y);
+            RECT rect = {};
+            GetWindowRect(window, &rect);
+            EXPECT_EQ(rect.left, p.x);
+            EXPECT_EQ(rect.top, p.y);
 
-        TestWindow inside(shown(WS_CHILD, 7, 9, 50, 40, window));
-        HWND child = inside.handle();
-        ASSERT_NE(child, nullptr);
-        const ScreenRect childOnScreen = layer_test::screenRectOf(child);
-        EXPECT_EQ(childOnScreen.x, onScreen.x + 7);
-        EXPECT_EQ(childOnScreen.y, onScreen.y + 9);
+            TestWindow inside(shown(WS_CHILD, 7, 9, 50, 40, window));
+            HWND child = inside.handle();
+            ASSERT_NE(child, nullptr);
+            const ScreenRect childOnScreen = layer_test::screenRectOf(child);
+            EXPECT_EQ(childOnScreen.x, onScreen.x + 7);
+            EXPECT_EQ(childOnScreen.y, onScreen.y + 9);
 
-        ASSERT_TRUE(MoveWindow(window, p.x + 10, p.y + 5, 300, 200, TRUE));
-        ASSERT_TRUE(MoveWindow(child, 20, 30, 50, 40, TRUE));
-        EXPECT_EQ(layer_test::screenRectOf(window).x, c.primaryX + p.x + 10);
-        EXPECT_EQ(layer_test::screenRectOf(window).y, c.primaryY + p.y + 5);
-        EXPECT_EQ(sizeHintsOf(window).x, c.primaryX + p.x + 10);
-        EXPECT_EQ(sizeHintsOf(window).y, c.primaryY + p.y + 5);
-        EXPECT_EQ(layer_test::screenRectOf(child).x, c.primaryX + p.x + 10 + 20);
-        EXPECT_EQ(layer_test::screenRectOf(child).y, c.primaryY + p.y + 5 + 30);
-        GetWindowRect(window, &rect);
-        EXPECT_EQ(rect.left, p.x + 10);
-        EXPECT_EQ(rect.top, p.y + 5);
-        DestroyWindow(window);
+            ASSERT_TRUE(MoveWindow(window, p.x + 10, p.y + 5, 300, 200, TRUE));
+            ASSERT_TRUE(MoveWindow(child, 20, 30, 50, 40, TRUE));
+            EXPECT_EQ(layer_test::screenRectOf(window).x, c.primaryX + p.x + 10);
+            EXPECT_EQ(layer_test::screenRectOf(window).y, c.primaryY + p.y + 5);
+            EXPECT_EQ(sizeHintsOf(window).x, c.primaryX + p.x + 10);
+            EXPECT_EQ(sizeHintsOf(window).y, c.primaryY + p.y + 5);
+            EXPECT_EQ(layer_test::screenRectOf(child).x, c.primaryX + p.x + 10 + 20);
+            EXPECT_EQ(layer_test::screenRectOf(child).y, c.primaryY + p.y + 5 + 30);
+            GetWindowRect(window, &rect);
+            EXPECT_EQ(rect.left, p.x + 10);
+            EXPECT_EQ(rect.top, p.y + 5);
+            DestroyWindow(window);
+        }();
     }
 }
 
@@ -198,9 +202,12 @@ TEST(ScreenOriginFullscreen, APopupOverTheWindowsScreenIsFullscreenAndOneOverThe
         {0, 0, WS_POPUP | WS_CAPTION, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("at " + std::to_string(c.x) + "," + std::to_string(c.y));
         TestWindow topLevel(shown(c.style, c.x, c.y, 1024, 768));
         HWND window = topLevel.handle();
-        ASSERT_NE(window, nullptr);
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            continue;
         XSync(layer_test::probe(), False);
         EXPECT_EQ(askedFullscreen(window), c.fullscreen) << c.x << "," << c.y;
         DestroyWindow(window);
