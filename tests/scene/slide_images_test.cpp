@@ -75,13 +75,20 @@ TEST_F(SlideImages, PicturesOfAnySizeFillTheWindowUpright) {
     for (const auto& size : sizes) {
         const std::string path = file("marked.bmp");
         const int w = size.width, h = size.height;
-        ASSERT_TRUE(testing_support::writeBmp24(path, w, h, [w, h](int x, int y) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const bool written = testing_support::writeBmp24(path, w, h, [w, h](int x, int y) {
             if (w > 1 && x < w / 4 && y < h / 4)
                 return Colour24{255, 255, 0}; // the top-left quarter is yellow
             return Colour24{0, 128, 255};
-        }));
+        });
+        EXPECT_TRUE(written);
+        if (!written)
+            continue;
         GLuint old = sceneState.slideTextures[0];
-        ASSERT_EQ(loadSlideTexture(testDeviceContext(), path.c_str(), 0), 1) << w << "x" << h;
+        const int loaded = loadSlideTexture(testDeviceContext(), path.c_str(), 0);
+        EXPECT_EQ(loaded, 1) << w << "x" << h;
+        if (loaded != 1)
+            continue;
         glDeleteTextures(1, &old);
         sceneState.slideTextures[1] = sceneState.slideTextures[0];
         drawSceneFrame();

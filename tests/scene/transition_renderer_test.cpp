@@ -170,7 +170,11 @@ TEST_F(TransitionRenderer, RoseEdgeIsSoftWhereTheCaptureIsMagnifiedOnScreen) {
         int y = 300 + (scan.dy == 0 ? scan.offset : 0);
         const std::string where = " (" + std::to_string(scan.dx) + "," + std::to_string(scan.dy) +
                                   " at " + std::to_string(scan.offset) + ")";
-        ASSERT_TRUE(near(at(x, y), green)) << where;
+        // A scan that does not start on the next slide has nothing to walk through.
+        const bool startsOnTheNextSlide = near(at(x, y), green);
+        EXPECT_TRUE(startsOnTheNextSlide) << where;
+        if (!startsOnTheNextSlide)
+            continue;
         // The rim lies within 160 pixels of the centre; 250 keeps inside the window.
         const auto onScreen = [&] { return std::abs(x - 400) + std::abs(y - 300) < 250; };
         while (onScreen() && near(at(x, y), green))

@@ -102,23 +102,26 @@ TEST_F(SetupControlsTest, EachControlSitsWhereTheLayoutSays) {
         EXPECT_EQ(placement.width, facts.width);
         EXPECT_EQ(placement.height, facts.height);
 
-        HWND control = GetDlgItem(dialog, facts.id);
-        ASSERT_NE(control, nullptr);
-        const Window shown = layer_test::xWindowOf(control);
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        ASSERT_TRUE(XQueryTree(layer_test::probe(), shown, &root, &parent, &children, &count));
-        if (children)
-            XFree(children);
-        EXPECT_EQ(parent, client) << "a child of the dialog's client area";
-        int x = 0, y = 0;
-        unsigned width = 0, height = 0, border = 0, depth = 0;
-        ASSERT_TRUE(XGetGeometry(layer_test::probe(), shown, &root, &x, &y, &width, &height,
-                                 &border, &depth));
-        EXPECT_EQ(x, facts.x);
-        EXPECT_EQ(y, facts.y);
-        EXPECT_EQ(static_cast<int>(width), facts.width);
-        EXPECT_EQ(static_cast<int>(height), facts.height);
+        // A control not found, or not on the server, stops its own checks.
+        [&] {
+            HWND control = GetDlgItem(dialog, facts.id);
+            ASSERT_NE(control, nullptr);
+            const Window shown = layer_test::xWindowOf(control);
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            ASSERT_TRUE(XQueryTree(layer_test::probe(), shown, &root, &parent, &children, &count));
+            if (children)
+                XFree(children);
+            EXPECT_EQ(parent, client) << "a child of the dialog's client area";
+            int x = 0, y = 0;
+            unsigned width = 0, height = 0, border = 0, depth = 0;
+            ASSERT_TRUE(XGetGeometry(layer_test::probe(), shown, &root, &x, &y, &width, &height,
+                                     &border, &depth));
+            EXPECT_EQ(x, facts.x);
+            EXPECT_EQ(y, facts.y);
+            EXPECT_EQ(static_cast<int>(width), facts.width);
+            EXPECT_EQ(static_cast<int>(height), facts.height);
+        }();
     }
 }
 

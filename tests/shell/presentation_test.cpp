@@ -268,6 +268,7 @@ TEST(PresentationFailures, NoDisplayOrNoGlxIsOneLineAndANonZeroExit) {
         {noGlx.display, "offers no GLX"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("DISPLAY=" + c.display);
         std::string directory = makeTemporaryDirectory();
         writeFlatSlides(directory, slideColours);
         SpawnOptions options;
@@ -277,7 +278,9 @@ TEST(PresentationFailures, NoDisplayOrNoGlxIsOneLineAndANonZeroExit) {
         ChildProcess program = spawnProcess({RUNNER_PATH}, options);
         auto code = waitForExit(program, 20s);
         stopProcess(program);
-        ASSERT_TRUE(code.has_value()) << c.display;
+        EXPECT_TRUE(code.has_value()) << c.display;
+        if (!code)
+            continue;
         EXPECT_EQ(*code, 1) << c.display;
         const std::string said = readFile(directory + "/stderr.txt");
         EXPECT_NE(said.find(c.says), std::string::npos) << said;

@@ -166,7 +166,9 @@ TEST_F(PresentationWindow, WindowProcedureAnswers) {
         if (c.posted == WM_NULL) {
             EXPECT_TRUE(fake::state().posted.empty()) << c.name;
         } else {
-            ASSERT_EQ(fake::state().posted.size(), 1u) << c.name;
+            EXPECT_EQ(fake::state().posted.size(), 1u) << c.name;
+            if (fake::state().posted.size() != 1u)
+                continue;
             EXPECT_EQ(fake::state().posted[0].message, c.posted) << c.name;
             EXPECT_EQ(fake::state().posted[0].hwnd, window) << c.name;
         }

@@ -122,8 +122,11 @@ TEST_F(MakeIconPng, LargerSizesAreTheSameDrawingWithSmoothEdges) {
     for (int size : {48, 128, 256}) {
         SCOPED_TRACE("size " + std::to_string(size));
         const Png png = draw(size);
-        ASSERT_EQ(png.width, size);
-        ASSERT_EQ(png.height, size);
+        EXPECT_EQ(png.width, size);
+        EXPECT_EQ(png.height, size);
+        // The pixels are looked up as a square of this size.
+        if (png.width != size || png.height != size)
+            continue;
         int agreeing = 0, partial = 0;
         for (int row = 0; row < icoSide; ++row)
             for (int col = 0; col < icoSide; ++col) {
