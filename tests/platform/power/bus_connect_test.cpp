@@ -7,7 +7,7 @@
 
 #include "bus_listeners.h"
 #include "child_process.h"
-#include "private_buses.h"
+#include "test_bus.h"
 #include "temporary_directory.h"
 #include "unprivileged_user.h"
 #include "x_server.h"
@@ -92,7 +92,7 @@ class BusConnect : public ::testing::TestWithParam<BusCase> {
         directory = makeTemporaryDirectory("bus-connect");
         const Listener listener = GetParam().listener;
         if (listener == Listener::RealBus) {
-            bus = startPrivateBus(directory + "/bus.socket", GetParam().bus, directory);
+            bus = startTestBus(directory + "/bus.socket", GetParam().bus, directory);
             ASSERT_FALSE(bus.address.empty())
                 << readFile(directory + "/" + GetParam().bus + "-bus.log");
             address = bus.address;
@@ -114,7 +114,7 @@ class BusConnect : public ::testing::TestWithParam<BusCase> {
         if (probe.pid > 0)
             stopProcess(probe);
         closeListener(standIn);
-        stopPrivateBus(bus);
+        stopTestBus(bus);
         removeDirectory(directory);
     }
 
@@ -129,7 +129,7 @@ class BusConnect : public ::testing::TestWithParam<BusCase> {
     std::string directory;
     std::string address; // as the layer names it
     BusListener standIn;
-    PrivateBus bus;
+    TestBus bus;
     ChildProcess probe;
 };
 
@@ -225,7 +225,7 @@ TEST(BusConnectBesideAWaitingOne, OtherBusConnects) {
     BusListener waiting =
         listenForBus(SocketKind::UnixPath, true, directory + "/session.socket", &why);
     ASSERT_FALSE(waiting.address.empty()) << why;
-    PrivateBus system = startPrivateBus(directory + "/system.socket", "system", directory);
+    TestBus system = startTestBus(directory + "/system.socket", "system", directory);
     ASSERT_FALSE(system.address.empty()) << readFile(directory + "/system-bus.log");
     SpawnOptions options;
     options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + waiting.address,
@@ -236,7 +236,7 @@ TEST(BusConnectBesideAWaitingOne, OtherBusConnects) {
     const std::optional<int> code = waitForExit(probe, returnBound);
     if (!code)
         stopProcess(probe);
-    stopPrivateBus(system);
+    stopTestBus(system);
     closeListener(waiting);
     ASSERT_TRUE(code.has_value()) << readFile(options.stdoutPath) << readFile(options.stderrPath);
     EXPECT_EQ(*code, 0) << readFile(options.stderrPath);

@@ -7,7 +7,7 @@
 
 #include "layer_test_session.h"
 #include "presentation_process.h"
-#include "private_buses.h"
+#include "stand_in_services.h"
 #include "resources/window_names.h"
 #include "saver_probe.h"
 #include "test_windows.h"
@@ -24,8 +24,6 @@ using testing_support::readFile;
 using testing_support::waitUntil;
 
 const char reason[] = "Presentation running";
-const char screenSaverService[] = "org.freedesktop.ScreenSaver";
-const char screenSaverPath[] = "/org/freedesktop/ScreenSaver";
 
 // The buses listen at the same place for the whole test process, so the
 // layer under test finds them again after a test starts them anew.
@@ -44,14 +42,13 @@ class PowerInhibitions : public ::testing::Test {
         probe = layer_test::probe();
         setIdleProbe(probe);
         ASSERT_FALSE(busDirectory().empty());
-        session = startPrivateBus(busDirectory() + "/session.socket", "session", busDirectory());
-        system = startPrivateBus(busDirectory() + "/system.socket", "system", busDirectory());
+        session = startTestBus(busDirectory() + "/session.socket", "session", busDirectory());
+        system = startTestBus(busDirectory() + "/system.socket", "system", busDirectory());
         ASSERT_FALSE(session.address.empty()) << "no session bus";
         ASSERT_FALSE(system.address.empty()) << "no system bus";
-        ASSERT_TRUE(startScreenSaverService(session, busDirectory()))
-            << readFile(busDirectory() + "/screensaver-service.log");
-        ASSERT_TRUE(startLogindService(system, busDirectory()))
-            << readFile(busDirectory() + "/logind-service.log");
+        ASSERT_TRUE(startScreenSaverService(session))
+            << readFile(serviceLog(session, screenSaverService));
+        ASSERT_TRUE(startLogindService(system)) << readFile(serviceLog(system, logindService));
         setenv("DBUS_SESSION_BUS_ADDRESS", session.address.c_str(), 1);
         setenv("DBUS_SYSTEM_BUS_ADDRESS", system.address.c_str(), 1);
         busEnvironment = {"DBUS_SESSION_BUS_ADDRESS=" + session.address,
@@ -59,8 +56,8 @@ class PowerInhibitions : public ::testing::Test {
     }
     void TearDown() override {
         forgetTestWindows();
-        stopPrivateBus(session);
-        stopPrivateBus(system);
+        stopTestBus(session);
+        stopTestBus(system);
     }
 
     bool holdsNothing() {
@@ -82,7 +79,7 @@ class PowerInhibitions : public ::testing::Test {
     }
 
     Display* probe = nullptr;
-    PrivateBus session, system;
+    TestBus session, system;
     std::vector<std::string> busEnvironment;
 };
 
@@ -106,10 +103,7 @@ TEST_F(PowerInhibitions, WindowThatLetsEverythingHappenHoldsNothing) {
     EXPECT_TRUE(holdsNothing());
     EXPECT_EQ(callsNamed(callsTo(session.address, screenSaverService, screenSaverPath), "Inhibit"),
               0u);
-    EXPECT_EQ(
-        callsNamed(callsTo(system.address, "org.freedesktop.login1", "/org/freedesktop/login1"),
-                   "Inhibit"),
-        0u);
+    EXPECT_EQ(callsNamed(callsTo(system.address, logindService, logindPath), "Inhibit"), 0u);
 }
 
 struct ChangeOfMind {
@@ -192,13 +186,12 @@ TEST_F(PowerInhibitions, PresentationRunsOnWhenTheBusesGoAway) {
     for (const BusLoss& loss : busLosses) {
         SCOPED_TRACE(loss.name);
         if (!testing_support::isRunning(session.daemon)) {
-            session =
-                startPrivateBus(busDirectory() + "/session.socket", "session", busDirectory());
-            system = startPrivateBus(busDirectory() + "/system.socket", "system", busDirectory());
+            session = startTestBus(busDirectory() + "/session.socket", "session", busDirectory());
+            system = startTestBus(busDirectory() + "/system.socket", "system", busDirectory());
         }
-        if (!testing_support::isRunning(session.service)) {
-            ASSERT_TRUE(startScreenSaverService(session, busDirectory()));
-            ASSERT_TRUE(startLogindService(system, busDirectory()));
+        if (!serviceRunning(session, screenSaverService)) {
+            ASSERT_TRUE(startScreenSaverService(session));
+            ASSERT_TRUE(startLogindService(system));
         }
         Presentation presentation = startPresentation(layer_test::display(), probe, busEnvironment);
         PresentationGuard guard{presentation};
@@ -206,11 +199,11 @@ TEST_F(PowerInhibitions, PresentationRunsOnWhenTheBusesGoAway) {
         EXPECT_TRUE(waitUntil([&] { return holdsBothAs(PRESENTATION_CLASS_NAME); }, 10s));
 
         if (loss.daemons) {
-            stopPrivateBus(session);
-            stopPrivateBus(system);
+            stopTestBus(session);
+            stopTestBus(system);
         } else {
-            stopService(session);
-            stopService(system);
+            stopServices(session);
+            stopServices(system);
         }
         std::this_thread::sleep_for(1500ms);
         EXPECT_TRUE(testing_support::isRunning(presentation.process));

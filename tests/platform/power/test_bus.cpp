@@ -1,8 +1,10 @@
-#include "private_buses.h"
+#include "test_bus.h"
 
-#include <dbus/dbus.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 
 namespace power_testing {
@@ -12,19 +14,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char python[] = "/usr/bin/python3"; // the distribution's, which has dbusmock
-
-std::string configFor(const std::string& kind, const std::string& socketPath) {
+// Everything allowed, for anyone: the tests' own processes are all that use it.
+std::string configFor(const TestBus& bus) {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>" +
-           kind +
+           bus.kind +
            "</type>\n"
            "  <listen>unix:path=" +
-           socketPath +
+           bus.socketPath +
            "</listen>\n"
            "  <auth>EXTERNAL</auth>\n"
+           "  <servicedir>" +
+           servicesDirectory(bus) +
+           "</servicedir>\n"
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
@@ -49,13 +53,147 @@ DBusConnection* connectTo(const std::string& address) {
     return connection;
 }
 
-void disconnect(DBusConnection* connection) {
-    dbus_connection_close(connection);
-    dbus_connection_unref(connection);
+DBusMessage* busMethod(const char* method) {
+    return dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS,
+                                        method);
 }
 
-// One call and its reply (nullptr on an error), on a connection of its own.
-DBusMessage* call(const std::string& address, DBusMessage* message) {
+std::vector<BusService>::iterator find(TestBus& bus, const std::string& name) {
+    return std::find_if(bus.services.begin(), bus.services.end(),
+                        [&](const BusService& service) { return service.name == name; });
+}
+
+} // namespace
+
+std::string servicesDirectory(const TestBus& bus) {
+    return bus.directory + "/" + bus.kind + "-services";
+}
+
+TestBus startTestBus(const std::string& socketPath, const std::string& kind,
+                     const std::string& directory) {
+    TestBus bus;
+    bus.kind = kind;
+    bus.directory = directory;
+    bus.socketPath = socketPath;
+    unlink(socketPath.c_str()); // left behind by a bus that was killed
+    mkdir(servicesDirectory(bus).c_str(), 0700);
+    const std::string config = directory + "/" + kind + "-bus.conf";
+    std::ofstream(config) << configFor(bus);
+    SpawnOptions options;
+    options.stdoutPath = "/dev/null";
+    options.stderrPath = directory + "/" + kind + "-bus.log";
+    bus.daemon = spawnProcess({"dbus-daemon", "--nofork", "--config-file=" + config}, options);
+    const std::string address = "unix:path=" + socketPath;
+    if (waitUntil(
+            [&] { return !isRunning(bus.daemon) || nameHasOwner(address, DBUS_SERVICE_DBUS); },
+            20s) &&
+        isRunning(bus.daemon))
+        bus.address = address;
+    return bus;
+}
+
+void stopTestBus(TestBus& bus) {
+    stopServices(bus);
+    stopProcess(bus.daemon);
+    unlink(bus.socketPath.c_str());
+}
+
+bool startService(TestBus& bus, const std::string& name, const std::vector<std::string>& argv) {
+    SpawnOptions options;
+    options.environment = {
+        (bus.kind == "system" ? "DBUS_SYSTEM_BUS_ADDRESS=" : "DBUS_SESSION_BUS_ADDRESS=") +
+        bus.address};
+    options.stdoutPath = serviceLog(bus, name);
+    options.stderrPath = options.stdoutPath;
+    stopService(bus, name);
+    bus.services.push_back({name, spawnProcess(argv, options)});
+    const ChildProcess& process = bus.services.back().process;
+    return waitUntil([&] { return !isRunning(process) || nameHasOwner(bus.address, name); }, 20s) &&
+           isRunning(process);
+}
+
+std::string serviceLog(const TestBus& bus, const std::string& name) {
+    return bus.directory + "/" + name + ".log";
+}
+
+bool serviceRunning(const TestBus& bus, const std::string& name) {
+    for (const BusService& service : bus.services)
+        if (service.name == name)
+            return isRunning(service.process);
+    return false;
+}
+
+bool anyServiceRunning(const TestBus& bus) {
+    for (const BusService& service : bus.services)
+        if (isRunning(service.process))
+            return true;
+    return false;
+}
+
+void suspendService(TestBus& bus, const std::string& name) {
+    const auto service = find(bus, name);
+    if (service != bus.services.end())
+        killProcess(service->process, SIGSTOP);
+}
+
+void resumeService(TestBus& bus, const std::string& name) {
+    const auto service = find(bus, name);
+    if (service != bus.services.end())
+        killProcess(service->process, SIGCONT);
+}
+
+void stopService(TestBus& bus, const std::string& name) {
+    const auto service = find(bus, name);
+    if (service == bus.services.end())
+        return;
+    stopProcess(service->process); // SIGKILL ends a stopped one too
+    bus.services.erase(service);
+}
+
+void stopServices(TestBus& bus) {
+    for (BusService& service : bus.services)
+        stopProcess(service.process);
+    bus.services.clear();
+}
+
+void addActivatableService(TestBus& bus, const std::string& name,
+                           const std::vector<std::string>& argv) {
+    // The bus splits the line as a shell would; no argument here has a quote.
+    std::string exec;
+    for (const std::string& argument : argv)
+        exec += (exec.empty() ? "'" : " '") + argument + "'";
+    std::ofstream(servicesDirectory(bus) + "/" + name + ".service")
+        << "[D-BUS Service]\nName=" << name << "\nExec=" << exec << "\n";
+    // Read now, not whenever the bus notices the file.
+    if (DBusMessage* reply = callOnBus(bus.address, busMethod("ReloadConfig")))
+        dbus_message_unref(reply);
+}
+
+std::vector<std::string> busNames(const std::string& address, NameList list) {
+    std::vector<std::string> names;
+    DBusMessage* reply = callOnBus(
+        address, busMethod(list == NameList::Owned ? "ListNames" : "ListActivatableNames"));
+    if (!reply)
+        return names;
+    char** array = nullptr;
+    int count = 0;
+    if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &array, &count,
+                              DBUS_TYPE_INVALID)) {
+        names.assign(array, array + count);
+        dbus_free_string_array(array);
+    }
+    dbus_message_unref(reply);
+    return names;
+}
+
+bool nameHasOwner(const std::string& address, const std::string& name) {
+    const std::vector<std::string> names = busNames(address, NameList::Owned);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+DBusMessage* callOnBus(const std::string& address, DBusMessage* message) {
+    if (!message)
+        return nullptr;
     DBusConnection* connection = connectTo(address);
     if (!connection) {
         dbus_message_unref(message);
@@ -67,169 +205,9 @@ DBusMessage* call(const std::string& address, DBusMessage* message) {
         dbus_connection_send_with_reply_and_block(connection, message, 5000, &error);
     dbus_error_free(&error);
     dbus_message_unref(message);
-    disconnect(connection);
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
     return reply;
-}
-
-std::string stringAt(DBusMessageIter* it) {
-    const char* s = "";
-    if (dbus_message_iter_get_arg_type(it) == DBUS_TYPE_STRING)
-        dbus_message_iter_get_basic(it, &s);
-    dbus_message_iter_next(it);
-    return s;
-}
-
-unsigned unsignedAt(DBusMessageIter* it) {
-    dbus_uint32_t v = 0;
-    if (dbus_message_iter_get_arg_type(it) == DBUS_TYPE_UINT32)
-        dbus_message_iter_get_basic(it, &v);
-    dbus_message_iter_next(it);
-    return v;
-}
-
-// Calls `visit` with an iterator into each struct of the reply's array.
-template <typename Visit> void forEachStruct(DBusMessage* reply, Visit visit) {
-    if (!reply)
-        return;
-    DBusMessageIter top, array;
-    if (dbus_message_iter_init(reply, &top) &&
-        dbus_message_iter_get_arg_type(&top) == DBUS_TYPE_ARRAY) {
-        dbus_message_iter_recurse(&top, &array);
-        while (dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT) {
-            DBusMessageIter fields;
-            dbus_message_iter_recurse(&array, &fields);
-            visit(&fields);
-            dbus_message_iter_next(&array);
-        }
-    }
-    dbus_message_unref(reply);
-}
-
-bool waitForName(const PrivateBus& bus, const char* name) {
-    return waitUntil([&] { return !isRunning(bus.service) || nameHasOwner(bus.address, name); },
-                     20s) &&
-           isRunning(bus.service);
-}
-
-} // namespace
-
-PrivateBus startPrivateBus(const std::string& socketPath, const std::string& kind,
-                           const std::string& logDirectory) {
-    PrivateBus bus;
-    bus.socketPath = socketPath;
-    unlink(socketPath.c_str()); // left behind by a bus that was killed
-    const std::string config = logDirectory + "/" + kind + "-bus.conf";
-    std::ofstream(config) << configFor(kind, socketPath);
-    SpawnOptions options;
-    options.stdoutPath = "/dev/null";
-    options.stderrPath = logDirectory + "/" + kind + "-bus.log";
-    bus.daemon = spawnProcess({"dbus-daemon", "--nofork", "--config-file=" + config}, options);
-    const std::string address = "unix:path=" + socketPath;
-    if (waitUntil(
-            [&] { return !isRunning(bus.daemon) || nameHasOwner(address, "org.freedesktop.DBus"); },
-            20s) &&
-        isRunning(bus.daemon))
-        bus.address = address;
-    return bus;
-}
-
-bool startScreenSaverService(PrivateBus& session, const std::string& logDirectory) {
-    SpawnOptions options;
-    options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + session.address};
-    options.stdoutPath = logDirectory + "/screensaver-service.log";
-    options.stderrPath = options.stdoutPath;
-    session.service =
-        spawnProcess({python, "-m", "dbusmock", "--template", SCREENSAVER_MOCK_TEMPLATE}, options);
-    return waitForName(session, "org.freedesktop.ScreenSaver");
-}
-
-bool startLogindService(PrivateBus& system, const std::string& logDirectory) {
-    SpawnOptions options;
-    options.environment = {"DBUS_SYSTEM_BUS_ADDRESS=" + system.address};
-    options.stdoutPath = logDirectory + "/logind-service.log";
-    options.stderrPath = options.stdoutPath;
-    system.service =
-        spawnProcess({python, "-m", "dbusmock", "--system", "--template", "logind"}, options);
-    return waitForName(system, "org.freedesktop.login1");
-}
-
-void stopService(PrivateBus& bus) {
-    stopProcess(bus.service);
-}
-
-void stopPrivateBus(PrivateBus& bus) {
-    stopService(bus);
-    stopProcess(bus.daemon);
-    unlink(bus.socketPath.c_str());
-}
-
-bool nameHasOwner(const std::string& address, const char* name) {
-    DBusMessage* message = dbus_message_new_method_call(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
-    dbus_message_append_args(message, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
-    DBusMessage* reply = call(address, message);
-    if (!reply)
-        return false;
-    dbus_bool_t owned = FALSE;
-    dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID);
-    dbus_message_unref(reply);
-    return owned;
-}
-
-std::vector<SessionInhibitionSeen> sessionInhibitions(const std::string& address) {
-    std::vector<SessionInhibitionSeen> seen;
-    DBusMessage* message =
-        dbus_message_new_method_call("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                     "org.freedesktop.DBus.Mock", "ListInhibitions");
-    forEachStruct(call(address, message), [&](DBusMessageIter* fields) {
-        SessionInhibitionSeen s;
-        s.cookie = unsignedAt(fields);
-        s.application = stringAt(fields);
-        s.reason = stringAt(fields);
-        seen.push_back(s);
-    });
-    return seen;
-}
-
-std::vector<SleepInhibitorSeen> logindInhibitors(const std::string& address) {
-    std::vector<SleepInhibitorSeen> seen;
-    DBusMessage* message =
-        dbus_message_new_method_call("org.freedesktop.login1", "/org/freedesktop/login1",
-                                     "org.freedesktop.login1.Manager", "ListInhibitors");
-    forEachStruct(call(address, message), [&](DBusMessageIter* fields) {
-        SleepInhibitorSeen s;
-        s.what = stringAt(fields);
-        s.who = stringAt(fields);
-        s.why = stringAt(fields);
-        s.mode = stringAt(fields);
-        seen.push_back(s);
-    });
-    return seen;
-}
-
-std::vector<CallSeen> callsTo(const std::string& address, const char* service, const char* path) {
-    std::vector<CallSeen> seen;
-    DBusMessage* message =
-        dbus_message_new_method_call(service, path, "org.freedesktop.DBus.Mock", "GetCalls");
-    // Each entry: (timestamp, method name, arguments as variants).
-    forEachStruct(call(address, message), [&](DBusMessageIter* fields) {
-        CallSeen c;
-        dbus_message_iter_next(fields);
-        c.method = stringAt(fields);
-        if (dbus_message_iter_get_arg_type(fields) == DBUS_TYPE_ARRAY) {
-            DBusMessageIter arguments;
-            dbus_message_iter_recurse(fields, &arguments);
-            while (dbus_message_iter_get_arg_type(&arguments) == DBUS_TYPE_VARIANT) {
-                DBusMessageIter value;
-                dbus_message_iter_recurse(&arguments, &value);
-                if (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_UINT32)
-                    c.numbers.push_back(unsignedAt(&value));
-                dbus_message_iter_next(&arguments);
-            }
-        }
-        seen.push_back(c);
-    });
-    return seen;
 }
 
 } // namespace power_testing

@@ -8,7 +8,7 @@
 
 #include "bus_listeners.h"
 #include "presentation_process.h"
-#include "private_buses.h"
+#include "test_bus.h"
 #include "x11_probe.h"
 #include "x_server.h"
 
@@ -76,7 +76,7 @@ class UnansweringBus : public ::testing::TestWithParam<ServerCase> {
             address = standIn.address;
             return;
         }
-        bus = startPrivateBus(directory + "/bus.socket", "session", directory);
+        bus = startTestBus(directory + "/bus.socket", "session", directory);
         ASSERT_FALSE(bus.address.empty()) << readFile(directory + "/session-bus.log");
         // Its socket still takes connections; nothing reads or answers them.
         killProcess(bus.daemon, SIGSTOP);
@@ -86,7 +86,7 @@ class UnansweringBus : public ::testing::TestWithParam<ServerCase> {
         stopPresentation(presentation);
         if (isRunning(bus.daemon))
             killProcess(bus.daemon, SIGCONT);
-        stopPrivateBus(bus);
+        stopTestBus(bus);
         closeListener(standIn);
         removeDirectory(directory);
         if (probe)
@@ -114,7 +114,7 @@ class UnansweringBus : public ::testing::TestWithParam<ServerCase> {
     XServer server;
     Display* probe = nullptr;
     std::string directory;
-    PrivateBus bus;
+    TestBus bus;
     BusListener standIn;
     std::string address; // of the one or the other
     Presentation presentation;
