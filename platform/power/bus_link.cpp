@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace layer {
 
@@ -32,6 +33,7 @@ struct BusLinks {
     unsigned connectionNumbers[2] = {0, 0}; // connections made so far
     std::string addresses[2];               // where the last connection went
     bool unanswering[2] = {false, false};   // let its deadline pass once: left alone
+    std::vector<std::string> refusalsSaid;  // service, method and error of each said
 };
 
 BusLinks links;
@@ -87,19 +89,60 @@ void dropConnection(DBusConnection*& connection) {
     connection = nullptr;
 }
 
+const char* busName(MessageBus bus) {
+    return bus == MessageBus::Session ? "session" : "system";
+}
+
+const char* textOr(const char* text, const char* otherwise) {
+    return text ? text : otherwise;
+}
+
+// What a bus or a service says goes on one line of ours, and a short one.
+std::string oneLine(std::string text) {
+    const std::size_t longest = 400;
+    if (text.size() > longest)
+        text = text.substr(0, longest) + "...";
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    return text;
+}
+
 // Says so once, with what went wrong, and leaves the bus alone for the rest
 // of the run.
 void leaveAlone(MessageBus bus, const std::string& what) {
-    const int index = indexOf(bus);
-    std::fprintf(stderr, "intro: the %s bus at %s %s; going on without it\n",
-                 bus == MessageBus::Session ? "session" : "system", links.addresses[index].c_str(),
-                 what.c_str());
-    links.unanswering[index] = true;
+    std::fprintf(stderr, "intro: %s\n", oneLine(what).c_str());
+    links.unanswering[indexOf(bus)] = true;
 }
 
+std::string theBus(MessageBus bus) {
+    return std::string("the ") + busName(bus) + " bus at " + links.addresses[indexOf(bus)];
+}
+
+std::string withinAnswerTime() {
+    return " within " + std::to_string(answerTime.count()) + " ms";
+}
+
+// The bus itself did not answer: connecting, or taking what we wrote.
 void giveUpOn(MessageBus bus, DBusConnection*& connection) {
-    leaveAlone(bus, "did not answer within " + std::to_string(answerTime.count()) + " ms");
+    leaveAlone(bus, theBus(bus) + " did not answer" + withinAnswerTime() + "; going on without it");
     dropConnection(connection);
+}
+
+// The bus took the call, and no reply came from the service (or the bus).
+void giveUpOnCall(MessageBus bus, DBusConnection*& connection, const BusReply& call) {
+    leaveAlone(bus, call.service + " on " + theBus(bus) + " did not answer " + call.method +
+                        withinAnswerTime() + "; going on without the bus");
+    dropConnection(connection);
+}
+
+// The bus's own word that nothing owns the name; the same error from the
+// service itself (one that forwards the call) is its refusal.
+bool saysNoOwner(DBusMessage* error) {
+    const char* sender = dbus_message_get_sender(error);
+    return sender && std::strcmp(sender, DBUS_SERVICE_DBUS) == 0 &&
+           (dbus_message_is_error(error, DBUS_ERROR_SERVICE_UNKNOWN) ||
+            dbus_message_is_error(error, DBUS_ERROR_NAME_HAS_NO_OWNER));
 }
 
 // How a bounded exchange with a bus ended.
@@ -206,7 +249,9 @@ DBusConnection* connect(MessageBus bus) {
         outcome = Outcome::TooLate;
         break;
     case BusOpening::NoThread:
-        leaveAlone(bus, "was not tried: no thread could be started to connect to it");
+        leaveAlone(bus, theBus(bus) +
+                            " was not tried: no thread could be started to connect to it; "
+                            "going on without it");
         return nullptr;
     case BusOpening::Failed:
         return nullptr;
@@ -253,26 +298,56 @@ unsigned busConnectionNumber(MessageBus bus) {
     return links.connectionNumbers[indexOf(bus)];
 }
 
-DBusMessage* callBus(MessageBus bus, DBusMessage* call, std::string* errorName) {
-    if (errorName)
-        errorName->clear();
+BusReply callBus(MessageBus bus, DBusMessage* call) {
+    BusReply reply;
+    reply.bus = bus;
+    if (!call)
+        return reply;
+    reply.service = textOr(dbus_message_get_destination(call), "");
+    reply.method = textOr(dbus_message_get_member(call), "");
     DBusConnection*& connection = links.connections[indexOf(bus)];
-    if (!connection || !call) {
-        if (call)
-            dbus_message_unref(call);
-        return nullptr;
+    if (!connection) {
+        dbus_message_unref(call);
+        return reply;
     }
     Outcome outcome = Outcome::Failed;
-    DBusMessage* reply = callUntil(connection, call, answerDeadline(), &outcome);
-    if (outcome == Outcome::TooLate)
-        giveUpOn(bus, connection);
-    if (reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_ERROR) {
-        if (errorName && dbus_message_get_error_name(reply))
-            *errorName = dbus_message_get_error_name(reply);
-        dbus_message_unref(reply);
-        reply = nullptr;
+    reply.message.reset(callUntil(connection, call, answerDeadline(), &outcome));
+    if (outcome == Outcome::TooLate) {
+        giveUpOnCall(bus, connection, reply);
+        reply.answer = BusAnswer::NoAnswer;
+        return reply;
     }
+    if (!reply.message)
+        return reply; // lost on the way, or not sent
+    if (dbus_message_get_type(reply.message.get()) != DBUS_MESSAGE_TYPE_ERROR) {
+        reply.answer = BusAnswer::Replied;
+        return reply;
+    }
+    reply.errorName = textOr(dbus_message_get_error_name(reply.message.get()), "");
+    const char* text = nullptr;
+    if (dbus_message_get_args(reply.message.get(), nullptr, DBUS_TYPE_STRING, &text,
+                              DBUS_TYPE_INVALID))
+        reply.errorMessage = textOr(text, "");
+    reply.answer = saysNoOwner(reply.message.get()) ? BusAnswer::NoService : BusAnswer::Refused;
+    reply.message.reset();
     return reply;
+}
+
+void sayWhyNot(const BusReply& reply) {
+    if (reply.answer != BusAnswer::Refused)
+        return;
+    const std::string which = reply.service + " " + reply.method + " " + reply.errorName;
+    for (const std::string& said : links.refusalsSaid)
+        if (said == which)
+            return;
+    links.refusalsSaid.push_back(which);
+    std::string line = reply.service + " on " + theBus(reply.bus) + " refused " + reply.method +
+                       " (" +
+                       (reply.errorName.empty() ? "an error without a name" : reply.errorName);
+    if (!reply.errorMessage.empty())
+        line += ": " + reply.errorMessage;
+    line += "); going on without it";
+    std::fprintf(stderr, "intro: %s\n", oneLine(line).c_str());
 }
 
 void sendWithoutReply(MessageBus bus, DBusMessage* message) {

@@ -16,9 +16,12 @@ const char interfaceName[] = "org.freedesktop.ScreenSaver";
 // Sessions put the service at one of these paths; the first is the usual one.
 const char* const objectPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
 
-bool serviceLacksPath(const std::string& errorName) {
-    return errorName == DBUS_ERROR_UNKNOWN_OBJECT || errorName == DBUS_ERROR_UNKNOWN_METHOD ||
-           errorName == DBUS_ERROR_UNKNOWN_INTERFACE;
+// The service is there, but not at this path: the next one may be it.
+bool serviceLacksPath(const BusReply& reply) {
+    const std::string& name = reply.errorName;
+    return reply.answer == BusAnswer::Refused &&
+           (name == DBUS_ERROR_UNKNOWN_OBJECT || name == DBUS_ERROR_UNKNOWN_METHOD ||
+            name == DBUS_ERROR_UNKNOWN_INTERFACE);
 }
 
 } // namespace
@@ -27,6 +30,7 @@ SessionInhibition inhibitSessionScreenSaver(const char* application, const char*
     SessionInhibition inhibition;
     if (!busConnection(MessageBus::Session))
         return inhibition;
+    BusReply reply;
     for (const char* path : objectPaths) {
         DBusMessage* call =
             dbus_message_new_method_call(serviceName, path, interfaceName, "Inhibit");
@@ -36,23 +40,22 @@ SessionInhibition inhibitSessionScreenSaver(const char* application, const char*
                 dbus_message_unref(call);
             return inhibition;
         }
-        std::string errorName;
-        DBusMessage* reply = callBus(MessageBus::Session, call, &errorName);
-        if (!reply) {
-            if (serviceLacksPath(errorName))
-                continue;
-            return inhibition; // no such service, or it does not answer
-        }
+        reply = callBus(MessageBus::Session, call);
+        if (serviceLacksPath(reply))
+            continue;
+        if (reply.answer != BusAnswer::Replied)
+            break;
         dbus_uint32_t cookie = 0;
-        if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID)) {
+        if (dbus_message_get_args(reply.message.get(), nullptr, DBUS_TYPE_UINT32, &cookie,
+                                  DBUS_TYPE_INVALID)) {
             inhibition.held = true;
             inhibition.cookie = cookie;
             inhibition.objectPath = path;
             inhibition.connection = busConnectionNumber(MessageBus::Session);
         }
-        dbus_message_unref(reply);
         return inhibition;
     }
+    sayWhyNot(reply);
     return inhibition;
 }
 
@@ -90,13 +93,15 @@ int takeSleepLock(const char* who, const char* why) {
             dbus_message_unref(call);
         return -1;
     }
-    DBusMessage* reply = callBus(MessageBus::System, call);
-    if (!reply)
+    const BusReply reply = callBus(MessageBus::System, call);
+    if (reply.answer != BusAnswer::Replied) {
+        sayWhyNot(reply);
         return -1;
+    }
     int lock = -1;
-    if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_UNIX_FD, &lock, DBUS_TYPE_INVALID))
+    if (!dbus_message_get_args(reply.message.get(), nullptr, DBUS_TYPE_UNIX_FD, &lock,
+                               DBUS_TYPE_INVALID))
         lock = -1;
-    dbus_message_unref(reply);
     // Programs we start must not keep the lock alive after us.
     if (lock >= 0)
         fcntl(lock, F_SETFD, fcntl(lock, F_GETFD) | FD_CLOEXEC);
