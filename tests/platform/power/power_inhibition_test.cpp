@@ -126,15 +126,18 @@ TEST_F(PowerInhibitions, ScreenSaverInhibitionFollowsTheLatestAnswer) {
         answers.screenSave = {change.passAtShow, change.passAtTimeout};
         HWND window = showTestWindow(answers);
         EXPECT_EQ(sessionInhibitions(session.address).size(), change.passAtShow ? 0u : 1u);
-        ASSERT_TRUE(
-            layer_test::pumpUntil([&] { return heardScreenSave(window).size() >= 2; }, 15s));
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return sessionInhibitions(session.address).size() ==
-                       (change.passAtTimeout ? 0u : 1u);
-            },
-            10s));
-        EXPECT_EQ(saverOn(probe), change.passAtTimeout);
+        const bool askedAtTimeout =
+            layer_test::pumpUntil([&] { return heardScreenSave(window).size() >= 2; }, 15s);
+        EXPECT_TRUE(askedAtTimeout);
+        if (askedAtTimeout) {
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    return sessionInhibitions(session.address).size() ==
+                           (change.passAtTimeout ? 0u : 1u);
+                },
+                10s));
+            EXPECT_EQ(saverOn(probe), change.passAtTimeout);
+        }
         forgetTestWindows();
     }
     XSetScreenSaver(probe, original.timeout, original.interval, original.preferBlanking,
@@ -154,7 +157,9 @@ TEST_F(PowerInhibitions, PresentationHoldsBothUnderItsClassNameUntilItEnds) {
         SCOPED_TRACE(ending.name);
         Presentation presentation = startPresentation(layer_test::display(), probe, busEnvironment);
         PresentationGuard guard{presentation};
-        ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
+        EXPECT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
+        if (!presentation.window)
+            continue; // the next row still runs; the guard stops this one
         EXPECT_TRUE(waitUntil([&] { return holdsBothAs(PRESENTATION_CLASS_NAME); }, 10s));
         const auto held = sessionInhibitions(session.address);
 
@@ -190,12 +195,16 @@ TEST_F(PowerInhibitions, PresentationRunsOnWhenTheBusesGoAway) {
             system = startTestBus(busDirectory() + "/system.socket", "system", busDirectory());
         }
         if (!serviceRunning(session, screenSaverService)) {
-            ASSERT_TRUE(startScreenSaverService(session));
-            ASSERT_TRUE(startLogindService(system));
+            const bool started = startScreenSaverService(session) && startLogindService(system);
+            EXPECT_TRUE(started);
+            if (!started)
+                continue;
         }
         Presentation presentation = startPresentation(layer_test::display(), probe, busEnvironment);
         PresentationGuard guard{presentation};
-        ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
+        EXPECT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
+        if (!presentation.window)
+            continue; // the next row still runs; the guard stops this one
         EXPECT_TRUE(waitUntil([&] { return holdsBothAs(PRESENTATION_CLASS_NAME); }, 10s));
 
         if (loss.daemons) {

@@ -45,7 +45,9 @@ TEST(PresentationAwake, SaverStaysOffWhileItRunsAndWorksAgainAfterItEnds) {
         simulateInput(probe);
         Presentation presentation = startPresentation(layer_test::display(), probe, withoutBuses);
         PresentationGuard guard{presentation};
-        ASSERT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
+        EXPECT_NE(presentation.window, 0u) << readFile(presentation.stderrPath);
+        if (!presentation.window)
+            continue; // the next row still runs; the guard stops this one
 
         bool cameOn = false;
         EXPECT_TRUE(waitUntil(
