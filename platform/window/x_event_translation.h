@@ -27,8 +27,8 @@ enum class EventReceiver {
 // What to select on an X window of that kind.
 long eventMaskFor(EventReceiver receiver);
 
-// What the drain looks up on the server for an event, where its row asks:
-// each costs a request or more, so only the events that need it pay.
+// What the drain looks up for an event, where its row asks, so that only the
+// events that need it pay: the primary monitor is two round trips each time.
 enum XEventLookup : unsigned {
     LookUpKeysym = 1u << 0,        // the key's symbol at shift level 0
     LookUpPrimaryScreen = 1u << 1, // where Windows' screen coordinates start

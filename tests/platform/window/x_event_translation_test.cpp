@@ -241,8 +241,8 @@ TEST(EventTranslation, EachKindOfWindowSelectsWhatItTranslates) {
         EXPECT_EQ(eventMaskFor(c.receiver), c.mask) << static_cast<int>(c.receiver);
 }
 
-// Each lookup costs the drain a request or more, so an event is given what
-// its translation reads and nothing else.
+// The drain looks up what an event's row asks for (the primary monitor is two
+// round trips), so each event asks for what its translation reads and no more.
 TEST(EventTranslation, EachEventAsksTheDrainForWhatItsTranslationReads) {
     const struct {
         const char* what;
