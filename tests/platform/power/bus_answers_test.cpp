@@ -7,14 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "output_lines.h"
 #include "stand_in_services.h"
 #include "temporary_directory.h"
 #include "test_bus.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,14 +70,6 @@ const Asked& askedOn(const std::string& kind) {
 }
 
 const char refusal[] = "refused by the test";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // "{session}" and "{system}" in `line` stand for the buses' addresses.
 std::string withAddresses(std::string line, const std::string& session, const std::string& system) {

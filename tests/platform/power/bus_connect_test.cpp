@@ -7,6 +7,7 @@
 
 #include "bus_listeners.h"
 #include "child_process.h"
+#include "output_lines.h"
 #include "test_bus.h"
 #include "temporary_directory.h"
 #include "unprivileged_user.h"
@@ -18,7 +19,6 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,14 +132,6 @@ class BusConnect : public ::testing::TestWithParam<BusCase> {
     TestBus bus;
     ChildProcess probe;
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST_P(BusConnect, ReturnsInShortTimeSaysSoOnceAndIsNotAskedAgain) {
     SpawnOptions options;

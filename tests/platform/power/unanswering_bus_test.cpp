@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bus_listeners.h"
+#include "output_lines.h"
 #include "presentation_process.h"
 #include "test_bus.h"
 #include "x11_probe.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <csignal>
 #include <ostream>
-#include <sstream>
 
 namespace power_testing {
 namespace {
@@ -143,9 +143,8 @@ TEST_P(UnansweringBus, PresentationDrawsAtOnceEndsOnEscapeAndRestoresTheDisplay)
         15s))
         << "the display was not restored";
 
-    std::istringstream errors(readFile(presentation.stderrPath));
     std::vector<std::string> busLines;
-    for (std::string line; std::getline(errors, line);)
+    for (const std::string& line : linesOf(readFile(presentation.stderrPath)))
         if (line.find(" bus") != std::string::npos)
             busLines.push_back(line);
     ASSERT_EQ(busLines.size(), 2u) << readFile(presentation.stderrPath);
