@@ -134,7 +134,8 @@ bool convertFrame(FrameConversion* conversion, const RecordingPlan& plan,
         return true;
     }
     AVFrame* rgb = conversion->rgb;
-    // The filter graph of the last frame may still hold a reference to these pixels.
+    // The last frame's graph was given a reference to these pixels; should one
+    // have outlived it, this frame goes into a buffer of its own.
     if (av_frame_make_writable(rgb) < 0)
         return false;
     scaleIntoArea(conversion->scaler, plan, AV_PIX_FMT_RGB24, rgbaBottomUp, rgb->data,
