@@ -39,7 +39,13 @@ struct Sample {
     double grabTime;  // how long the grab took: under load, long
     int corner;       // the slide at the window's corners: the current one
     double shares[5]; // share of the window showing each slide
+    bool inMiddle[5]; // whether the slide shows near the window's centre
 };
+
+// Where a new rose first shows: it grows from the centre. The last pixels of
+// the slide on top, at the corners, can show again for seconds as the rose's
+// petals turn past them, so a slide showing again there is no new rose.
+constexpr int middleRadius = 80;
 
 TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     XServer server = startXvfb(1024, 768);
@@ -70,8 +76,15 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
         for (int py = 0; py < image.height; py += 6)
             for (int px = 0; px < image.width; px += 6) {
                 const int slide = slideOf(image.at(px, py));
-                if (slide >= 0)
-                    sample.shares[slide] += 1;
+                if (slide < 0) {
+                    ++counted;
+                    continue;
+                }
+                sample.shares[slide] += 1;
+                const int dx = px - image.width / 2;
+                const int dy = py - image.height / 2;
+                if (dx * dx + dy * dy <= middleRadius * middleRadius)
+                    sample.inMiddle[slide] = true;
                 ++counted;
             }
         for (double& share : sample.shares)
@@ -96,9 +109,11 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
             if (!::testing::Test::HasFailure() && !std::getenv("SLIDE_CYCLE_DUMP"))
                 return;
             for (const Sample& s : samples)
-                std::printf("%6.2f (grab %.2f) corner %d  %.3f %.3f %.3f %.3f %.3f\n", s.seconds,
-                            s.grabTime, s.corner, s.shares[0], s.shares[1], s.shares[2],
-                            s.shares[3], s.shares[4]);
+                std::printf("%6.2f (grab %.2f) corner %d  %.3f %.3f %.3f %.3f %.3f  middle "
+                            "%d%d%d%d%d\n",
+                            s.seconds, s.grabTime, s.corner, s.shares[0], s.shares[1], s.shares[2],
+                            s.shares[3], s.shares[4], s.inMiddle[0], s.inMiddle[1], s.inMiddle[2],
+                            s.inMiddle[3], s.inMiddle[4]);
         }
     } printSamplesOnFailure{samples};
     // A new rose opens onto the next slide as each slide begins: the next
@@ -107,10 +122,9 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     std::vector<int> order;
     std::vector<double> firstSeen;
     std::vector<double> lastUnseen; // the sample before: the change began after it
-    // A colour that was gone for a while and shows again; brief flickers at the
-    // last uncovered pixels do not count. Gone means seen absent: on a loaded
-    // machine two samples can lie more than two seconds apart, and a colour
-    // present in both has not begun again.
+    // A colour that was gone from the middle for a while and shows there again.
+    // Gone means seen absent: on a loaded machine two samples can lie more than
+    // two seconds apart, and a colour present in both has not begun again.
     double lastPresent[5] = {-100, -100, -100, -100, -100};
     bool seenAbsent[5] = {};
     bool first = true;
@@ -124,7 +138,7 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
         if (!any)
             continue;
         for (int c = 0; c < 5; ++c) {
-            if (s.shares[c] <= 0) {
+            if (!s.inMiddle[c]) {
                 seenAbsent[c] = true;
                 continue;
             }
