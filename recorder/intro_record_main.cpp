@@ -1,10 +1,12 @@
 // intro-record: the intro rendered frame by frame into a video, an animated
 // picture or numbered PNG files, with no display.
+#include "recorder/output_file.h"
 #include "recorder/record_options.h"
 #include "recorder/recording.h"
 
 #include <windows.h>
 
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -22,6 +24,8 @@ int usageError(const std::string& line) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past `ulimit -f` then fails with EFBIG and is told like a full disk.
+    signal(SIGXFSZ, SIG_IGN);
     RecordOptions options;
     std::string error;
     switch (parseRecordOptions(argc, argv, &options, &error)) {
@@ -39,12 +43,14 @@ int main(int argc, char** argv) {
         return usageError("no folder '" + options.pictures + "' for the pictures");
     // The time, as the program seeds its generator.
     const uint32_t seed = options.seedGiven ? options.seed : GetTickCount();
-    printf("seed %u\n", seed);
-    fflush(stdout);
     RecordingPlan plan;
     if (!makeRecordingPlan(options, seed, availableCores(), &plan, &error)) {
         fprintf(stderr, "intro-record: %s\n", error.c_str());
         return recordingFailedExit;
     }
+    if (plan.format->extension[0] != '\0' && !outputPlaceIsFree(plan, &error))
+        return usageError(error);
+    printf("seed %u\n", seed);
+    fflush(stdout);
     return runRecording(plan);
 }

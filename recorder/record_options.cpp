@@ -63,6 +63,9 @@ std::string usageText() {
            "  --pictures DIR the folder of the five pictures (default: the current one)\n"
            "  --frames DIR   numbered PNG files frame-000000.png, ... in DIR instead\n"
            "  --jobs N       rendering processes (default: one per core)\n"
+           "  -y, --overwrite\n" +
+           optionLine("", "replace an existing OUTPUT, or the frame-NNNNNN.png files already "
+                          "in DIR; without it an existing one is refused") +
            "  --help         this text\n"
            "\n"
            "Frame n is the picture the intro draws n / fps seconds after --from.\n";
@@ -121,6 +124,10 @@ ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, s
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
             return ParseOutcome::Help;
+        if (arg == "--overwrite" || arg == "-y") {
+            o.overwrite = true;
+            continue;
+        }
         if (arg.size() > 1 && arg[0] == '-') {
             if (arg != "--seconds" && arg != "--from" && arg != "--seed" && arg != "--fps" &&
                 arg != "--pictures" && arg != "--frames" && arg != "--jobs")

@@ -17,6 +17,7 @@ struct RecordOptions {
     uint32_t seed = 0;
     int fps = 0;            // 0 until parsed: the format's default
     int jobs = 0;           // rendering processes; 0: one per core
+    bool overwrite = false; // an existing output (or frame files in the folder) may be replaced
     int64_t firstFrame = 0; // of the 60-per-second timeline
     int64_t frameCount = 0; // of the recording
 };

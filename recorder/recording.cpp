@@ -1,5 +1,6 @@
 #include "recorder/recording.h"
 
+#include "recorder/output_file.h"
 #include "recorder/progress_line.h"
 #include "recorder/render_worker.h"
 #include "recorder/video_encoder.h"
@@ -123,6 +124,16 @@ int fail(const std::string& line) {
     return recordingFailedExit;
 }
 
+bool stopSignalCame() {
+    return stopSignal != 0;
+}
+
+int stoppedBeforeTheFirstFrame(const RecordingPlan& plan) {
+    fprintf(stderr, "intro-record: stopped before the first frame; '%s' is left as it was\n",
+            plan.output.c_str());
+    return 128 + stopSignal;
+}
+
 } // namespace
 
 int availableCores() {
@@ -135,22 +146,35 @@ int availableCores() {
 
 int runRecording(const RecordingPlan& plan) {
     std::string error;
+    // Before the output is opened: a FIFO waiting for its reader is interrupted too.
+    catchStopSignals();
+    OutputFile file;
+    const bool numberedFrames = plan.format->extension[0] == '\0';
+    if (numberedFrames) {
+        file.direct = true;
+        file.writtenAt = plan.output;
+    } else {
+        switch (openOutputFile(&file, plan, stopSignalCame, &error)) {
+        case OutputOpening::Opened:
+            break;
+        case OutputOpening::Failed:
+            return fail(error);
+        case OutputOpening::Stopped:
+            return stoppedBeforeTheFirstFrame(plan);
+        }
+    }
     VideoOutput output;
-    if (!openVideoOutput(&output, plan, &error)) {
+    if (!openVideoOutput(&output, plan, file.writtenAt, &error)) {
         closeVideoOutput(&output);
+        closeOutputFile(&file);
         return fail(error);
     }
-    catchStopSignals();
     std::vector<Worker> workers;
     // Before the encoder's threads exist: a fork copies only the calling thread.
-    if (!startWorkers(plan, &workers, &error)) {
+    if (!startWorkers(plan, &workers, &error) || !startVideoEncoding(&output, plan, &error)) {
         stopWorkers(&workers, 0);
         closeVideoOutput(&output);
-        return fail(error);
-    }
-    if (!startVideoEncoding(&output, plan, &error)) {
-        stopWorkers(&workers, 0);
-        closeVideoOutput(&output);
+        closeOutputFile(&file);
         return fail(error);
     }
 
@@ -174,10 +198,17 @@ int runRecording(const RecordingPlan& plan) {
     }
     endProgressLine(&progress);
     const size_t lastAsked = static_cast<size_t>(done % plan.jobs);
-    if (written)
+    const int workerStatus = stopWorkers(&workers, lastAsked);
+    const bool complete = done == plan.frames.count;
+    // A recording that failed, or was stopped before it had a frame, is not
+    // delivered: the output keeps what it had.
+    const bool deliver = written && !workerEnded && done > 0;
+    if (deliver)
         written = finishVideoOutput(&output, plan, &error);
     closeVideoOutput(&output);
-    const int workerStatus = stopWorkers(&workers, lastAsked);
+    if (deliver && written)
+        written = deliverOutputFile(&file, plan, &error);
+    closeOutputFile(&file);
 
     if (!written)
         return fail(error);
@@ -190,11 +221,12 @@ int runRecording(const RecordingPlan& plan) {
                          ? std::string(": ") + strsignal(WTERMSIG(workerStatus))
                          : std::string()));
     }
-    if (stopSignal) {
-        fprintf(stderr, "intro-record: stopped after %lld of %lld frames; '%s' ends there\n",
-                static_cast<long long>(done), static_cast<long long>(plan.frames.count),
-                plan.output.c_str());
-        return 128 + stopSignal;
-    }
-    return 0;
+    if (complete)
+        return 0; // whenever a stop signal came, it has every frame
+    if (done == 0)
+        return stoppedBeforeTheFirstFrame(plan);
+    fprintf(stderr, "intro-record: stopped after %lld of %lld frames; '%s' ends there\n",
+            static_cast<long long>(done), static_cast<long long>(plan.frames.count),
+            plan.output.c_str());
+    return 128 + stopSignal;
 }

@@ -3,6 +3,8 @@
 #include "recorder/scene_clock.h"
 #include "shell/display_config.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 extern "C" {
@@ -14,6 +16,11 @@ bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, R
     RecordingPlan p;
     p.output = options.output;
     p.format = options.format;
+    p.overwrite = options.overwrite;
+    const size_t slash = p.output.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : p.output.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? p.output : p.output.substr(slash + 1);
+    p.temporaryPath = folder + "." + name + ".intro-record-" + std::to_string(getpid());
     p.pictures = options.pictures;
     p.seed = seed;
     p.fps = options.fps;

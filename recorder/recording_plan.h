@@ -38,6 +38,12 @@ struct FrameRange {
 struct RecordingPlan {
     std::string output; // the file, or the folder of numbered PNG files
     const OutputFormat* format;
+    // An existing output (or frame files) may be replaced; without it, refused.
+    bool overwrite;
+    // The hidden file beside the output, named after it and this process,
+    // that the recording is written to where the folder cannot hold an
+    // unnamed one (O_TMPFILE), and that the output takes the place of.
+    std::string temporaryPath;
     std::string pictures; // folder of the five pictures; empty: the current one
     uint32_t seed;
     int fps;

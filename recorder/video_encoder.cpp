@@ -73,10 +73,11 @@ std::string escapedForPattern(const std::string& text) {
 
 } // namespace
 
-bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
+bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, const std::string& writtenAt,
+                     std::string* error) {
     av_log_set_level(AV_LOG_QUIET); // failures are told in the recorder's own words
     const OutputFormat& format = *plan.format;
-    std::string target = plan.output;
+    std::string target = writtenAt;
     if (format.extension[0] == '\0') {
         if (mkdir(plan.output.c_str(), 0777) != 0 && errno != EEXIST)
             return fail(error, "cannot make the folder '" + plan.output + "': " + strerror(errno));

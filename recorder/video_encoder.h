@@ -23,9 +23,11 @@ struct VideoOutput {
     int64_t nextPts = 0; // in the encoder's time base, 1/fps: the frame's number
 };
 
-// Creates the file (or the folder) so that an output that cannot be written
-// is known before anything is rendered.
-bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error);
+// Opens the file at `writtenAt`, where the output file put it (or creates the
+// folder), so that an output that cannot be written is known before anything
+// is rendered.
+bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, const std::string& writtenAt,
+                     std::string* error);
 // The encoder and the container's header.
 bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::string* error);
 // The next frame in time, plan.frameBytes as frame_conversion made them.

@@ -100,7 +100,7 @@ TEST(Help, DescribesTheOptionsOnStdout) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     for (const char* option : {"--seconds", "--from", "--seed", "--fps", "--pictures", "--frames",
-                               ".mp4", ".webm", ".mkv", ".webp", ".gif"})
+                               "--overwrite", ".mp4", ".webm", ".mkv", ".webp", ".gif"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

@@ -2,6 +2,11 @@
 
 #include "slide_files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <sstream>
 
 using namespace testing_support;
@@ -46,6 +51,26 @@ ChildProcess startRecorder(const std::vector<std::string>& arguments,
     options.stderrPath = directory + "/err";
     options.ownProcessGroup = true;
     return spawnProcess(commandLine(arguments), options);
+}
+
+long long bytesBeingRecorded(pid_t pid, const std::string& folder) {
+    const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = opendir(descriptors.c_str());
+    if (!dir)
+        return -1;
+    long long size = -1;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string path = descriptors + "/" + entry->d_name;
+        char target[4096];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target);
+        struct stat info;
+        if (length > 0 &&
+            std::string(target, static_cast<size_t>(length)).rfind(folder + "/", 0) == 0 &&
+            stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            size = std::max<long long>(size, info.st_size);
+    }
+    closedir(dir);
+    return size;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

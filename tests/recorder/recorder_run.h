@@ -19,6 +19,9 @@ RecorderRun runRecorder(const std::vector<std::string>& arguments,
 // Started and left running; its streams go to files in `directory`.
 testing_support::ChildProcess startRecorder(const std::vector<std::string>& arguments,
                                             const std::string& directory);
+// The size of the file the recorder `pid` is writing in `folder` (its unnamed
+// or hidden temporary one, until it takes the output's name), -1 while none.
+long long bytesBeingRecorded(pid_t pid, const std::string& folder);
 // The lines of a text, without their ends.
 std::vector<std::string> linesOf(const std::string& text);
 // The sample pictures the build draws.

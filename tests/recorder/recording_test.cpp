@@ -144,10 +144,8 @@ TEST_P(Interrupted, StopsAtTheLastWholeFrameAndLeavesAFileThatPlays) {
     const std::string path = directory + "/take" + GetParam();
     ChildProcess recorder =
         startRecorder({"--seconds", "50", "--pictures", samplePictures(), path}, directory);
-    struct stat info;
-    ASSERT_TRUE(
-        waitUntil([&] { return stat(path.c_str(), &info) == 0 && info.st_size > 200 * 1000; },
-                  std::chrono::seconds(60)))
+    ASSERT_TRUE(waitUntil([&] { return bytesBeingRecorded(recorder.pid, directory) > 200 * 1000; },
+                          std::chrono::seconds(60)))
         << readFile(directory + "/err");
     kill(-recorder.pid, SIGINT);
     const auto code = waitForExit(recorder, std::chrono::seconds(30));
