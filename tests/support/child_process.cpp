@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "temporary_directory.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -183,21 +185,21 @@ void stopProcess(ChildProcess& child) {
 int runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
                std::string* output, const SpawnOptions& options) {
     SpawnOptions withOutput = options;
-    char path[] = "/tmp/intro-test-outputXXXXXX";
+    std::string path = temporaryFileTemplate("output");
     // The output's file goes however this ends, a program that cannot be
     // started (which throws) too.
     struct OutputFile {
         int fd = -1;
-        const char* path = nullptr;
+        std::string path;
         ~OutputFile() {
             if (fd < 0)
                 return;
             close(fd);
-            unlink(path);
+            unlink(path.c_str());
         }
     } file;
     if (output) {
-        file.fd = mkstemp(path);
+        file.fd = mkstemp(path.data());
         file.path = path;
         withOutput.stdoutPath = path;
     }

@@ -287,7 +287,7 @@ bool startX11Desktop(X11DesktopKind kind, const std::string& display, X11Desktop
     *desktop = X11Desktop();
     desktop->kind = kind;
     desktop->display = display;
-    desktop->directory = makeTemporaryDirectory("x11-desktop");
+    desktop->directory = makeProcessTemporaryDirectory("x11-desktop");
     const std::string& dir = desktop->directory;
     for (const char* sub : {"/home", "/runtime", "/logs"})
         mkdir((dir + sub).c_str(), 0700);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,76 @@
 namespace testing_support {
 
 namespace {
+
+// N of ":N", or -1.
+int displayNumber(const std::string& display) {
+    if (display.size() < 2 || display[0] != ':' ||
+        display.find_first_not_of("0123456789", 1) != std::string::npos)
+        return -1;
+    return std::atoi(display.c_str() + 1);
+}
+
+std::string lockFile(int number) {
+    return "/tmp/.X" + std::to_string(number) + "-lock";
+}
+
+// The process an X server's lock file names (the server, or the compositor
+// that listens for its Xwayland), or 0. Xvfb and Xorg with -displayfd take none.
+pid_t lockHolder(int number) {
+    const std::string text = readFile(lockFile(number));
+    const long pid = std::strtol(text.c_str(), nullptr, 10);
+    return pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+std::string socketFile(int number) {
+    return "/tmp/.X11-unix/X" + std::to_string(number);
+}
+
+bool processGone(pid_t pid) {
+    if (kill(pid, 0) != 0)
+        return errno == ESRCH;
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(") ");
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+bool socketListening(const std::string& path) {
+    return readFile("/proc/net/unix").find(" " + path + "\n") != std::string::npos;
+}
+
+bool socketListening(int number) {
+    return socketListening(socketFile(number));
+}
+
+// A server killed, as the tests stop theirs, leaves its socket (and lock
+// file): they go once it is gone, also where the test dies first.
+void removeDisplayFilesAtItsEnd(const std::string& display, const ChildProcess& server) {
+    const int number = displayNumber(display);
+    if (number >= 0 && server.pid > 0)
+        removeDisplayFilesWhenGone(number, server.pid);
+}
+
+void removeDisplayFilesAtItsEnd(const XServer& server) {
+    removeDisplayFilesAtItsEnd(server.display, server.process);
+}
+
+// After a stop: the files of a server that is gone now.
+void removeStaleDisplayFiles(const std::string& display) {
+    const int number = displayNumber(display);
+    if (number < 0)
+        return;
+    // A grandchild killed with its tree is reaped by another a moment later.
+    auto stale = [number] {
+        const pid_t holder = lockHolder(number);
+        return (holder <= 0 || processGone(holder)) && !socketListening(number);
+    };
+    waitUntil(stale, std::chrono::seconds(2));
+    const pid_t holder = lockHolder(number);
+    if (holder > 0 && processGone(holder))
+        unlink(lockFile(number).c_str());
+    if (!socketListening(number))
+        unlink(socketFile(number).c_str());
+}
 
 // Reads the display number a server writes to -displayfd, within a bound.
 std::string readDisplayNumber(int fd, ChildProcess& server) {
@@ -72,6 +143,7 @@ XServer startWithDisplayFd(std::vector<std::string> argv, const std::string& std
         return {};
     }
     server.display = ":" + number;
+    removeDisplayFilesAtItsEnd(server);
     return server;
 }
 
@@ -96,12 +168,14 @@ XServer startDummyXorg(std::string* whyNot) {
         *whyNot = "the dummy video driver (xserver-xorg-video-dummy) is not installed";
         return {};
     }
-    char directory[] = "/tmp/intro-xorg-XXXXXX";
-    if (!mkdtemp(directory)) {
-        *whyNot = "no temporary directory";
+    std::string directory;
+    try {
+        directory = makeProcessTemporaryDirectory("xorg");
+    } catch (const std::runtime_error& error) {
+        *whyNot = error.what();
         return {};
     }
-    std::string config = std::string(directory) + "/xorg.conf";
+    std::string config = directory + "/xorg.conf";
     std::ofstream(config) << R"(Section "ServerFlags"
     Option "DontVTSwitch" "true"
     Option "AutoAddDevices" "false"
@@ -130,11 +204,11 @@ Section "Screen"
     EndSubSection
 EndSection
 )";
-    std::string log = std::string(directory) + "/xorg.log";
+    std::string log = directory + "/xorg.log";
     XServer server =
         startWithDisplayFd({"Xorg", "-noreset", "-nolisten", "tcp", "-seat", "seat-intro-test",
                             "-config", config, "-logfile", log, "-configdir", directory},
-                           std::string(directory) + "/stderr.txt");
+                           directory + "/stderr.txt");
     if (server.display.empty())
         *whyNot = "Xorg with the dummy driver did not start (see " + log + ")";
     server.configDirectory = directory;
@@ -256,9 +330,11 @@ bool arrangeDummyMonitors(const std::string& display, const std::vector<DummyMon
 
 XServer startWestonXwayland(std::string* whyNot) {
     XServer server;
-    char directory[] = "/tmp/intro-weston-XXXXXX";
-    if (!mkdtemp(directory)) {
-        *whyNot = "no temporary directory";
+    std::string directory;
+    try {
+        directory = makeProcessTemporaryDirectory("weston");
+    } catch (const std::runtime_error& error) {
+        *whyNot = error.what();
         return server;
     }
     // mkdtemp makes it 0700, as a Wayland runtime directory must be.
@@ -295,14 +371,17 @@ XServer startWestonXwayland(std::string* whyNot) {
         *whyNot = "weston with Xwayland did not start (see " + log + ")";
         server.display.clear();
     }
+    removeDisplayFilesAtItsEnd(server);
     return server;
 }
 
 XServer startSwayXwayland(std::string* whyNot) {
     XServer server;
-    char directory[] = "/tmp/intro-sway-XXXXXX";
-    if (!mkdtemp(directory)) {
-        *whyNot = "no temporary directory";
+    std::string directory;
+    try {
+        directory = makeProcessTemporaryDirectory("sway");
+    } catch (const std::runtime_error& error) {
+        *whyNot = error.what();
         return server;
     }
     server.configDirectory = directory;
@@ -311,7 +390,7 @@ XServer startSwayXwayland(std::string* whyNot) {
     const bool root = geteuid() == 0;
     if (root) {
         server.compositorUser = "nobody";
-        if (chown(directory, 65534, 65534) != 0) {
+        if (chown(directory.c_str(), 65534, 65534) != 0) {
             *whyNot = "cannot hand the runtime directory to nobody";
             return server;
         }
@@ -361,6 +440,7 @@ XServer startSwayXwayland(std::string* whyNot) {
     }
     server.display = said.substr(0, space);
     server.waylandSocket = said.substr(space + 1, said.find('\n') - space - 1);
+    removeDisplayFilesAtItsEnd(server);
     return server;
 }
 
@@ -494,11 +574,18 @@ std::vector<pid_t> descendants(pid_t pid) {
 void stopProcessTree(ChildProcess& process) {
     if (process.pid <= 0)
         return;
-    const std::vector<pid_t> below = descendants(process.pid);
+    std::vector<pid_t> stopped = descendants(process.pid);
     killProcess(process, SIGSTOP);
-    for (pid_t pid : below)
+    for (pid_t pid : stopped)
         kill(pid, SIGKILL);
+    stopped.push_back(process.pid);
     stopProcess(process);
+    // A session manager killed leaves its ICE socket, named by its process.
+    for (pid_t pid : stopped) {
+        const std::string ice = "/tmp/.ICE-unix/" + std::to_string(pid);
+        if (access(ice.c_str(), F_OK) == 0 && !socketListening(ice))
+            unlink(ice.c_str());
+    }
 }
 
 // Waits for `marker` in the log, then returns what follows it up to a blank.
@@ -527,13 +614,13 @@ bool xDisplayOpens(const std::string& display) {
     return x != nullptr;
 }
 
-// A desktop's own folder, /tmp/intro-NAME-XXXXXX, with its private runtime
+// A desktop's own temporary directory, named after it, with its private runtime
 // directory in it, and X's socket directory as X servers need it.
 bool makeDesktopDirectories(XServer* server, const std::string& name, std::string* whyNot) {
-    // Gone with the test process, even where the desktop never started.
+    // Gone with the test, even where the desktop never started.
     std::string directory;
     try {
-        directory = makeTemporaryDirectory(name);
+        directory = makeProcessTemporaryDirectory(name);
     } catch (const std::runtime_error& error) {
         *whyNot = error.what();
         return false;
@@ -640,6 +727,10 @@ XServer startGnomeShellXwayland(std::string* whyNot) {
                                   options);
     const std::string display =
         waitForLogWord(log, "Using public X11 display ", server.process, std::chrono::seconds(30));
+    // The shell's second Xwayland display, for its own services, has files too.
+    server.servicesDisplay =
+        waitForLogWord(log, ", (using ", server.process, std::chrono::seconds(5));
+    removeDisplayFilesAtItsEnd(server.servicesDisplay, server.process);
     const bool started = waitUntil(
         [&] {
             return readFile(log).find("GNOME Shell started at") != std::string::npos ||
@@ -674,6 +765,7 @@ XServer startGnomeShellXwayland(std::string* whyNot) {
         return server;
     }
     server.display = display;
+    removeDisplayFilesAtItsEnd(server);
     return server;
 }
 
@@ -795,6 +887,7 @@ XServer startKwin(bool onXvfb, std::string* whyNot) {
         return server;
     }
     server.display = display;
+    removeDisplayFilesAtItsEnd(server);
     return server;
 }
 
@@ -1044,9 +1137,11 @@ bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
         return ok;
     }
     // The tool names its file by the time; a fresh directory holds only this one.
-    char directory[] = "/tmp/intro-shot-XXXXXX";
-    if (!mkdtemp(directory)) {
-        *whyNot = "no temporary directory";
+    std::string directory;
+    try {
+        directory = makeTemporaryDirectory("shot");
+    } catch (const std::runtime_error& error) {
+        *whyNot = error.what();
         return false;
     }
     SpawnOptions options;
@@ -1056,20 +1151,18 @@ bool compositorScreenshot(const XServer& compositor, const std::string& pngPath,
     std::string said;
     const int code = runCommand({"weston-screenshooter"}, std::chrono::seconds(20), &said, options);
     std::string shot;
-    if (DIR* listing = opendir(directory)) {
+    if (DIR* listing = opendir(directory.c_str())) {
         while (dirent* entry = readdir(listing)) {
             const std::string name = entry->d_name;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
-                shot = std::string(directory) + "/" + name;
+                shot = directory + "/" + name;
         }
         closedir(listing);
     }
     bool ok = code == 0 && !shot.empty() && std::rename(shot.c_str(), pngPath.c_str()) == 0;
     if (!ok)
         *whyNot = "weston-screenshooter failed (" + std::to_string(code) + "): " + said;
-    std::string command = "rm -rf '" + std::string(directory) + "'";
-    if (std::system(command.c_str()) != 0) {
-    }
+    removeDirectory(directory);
     return ok;
 }
 
@@ -1092,11 +1185,11 @@ void stopXServer(XServer& server) {
          ++companion)
         stopProcessTree(*companion);
     server.companions.clear();
-    if (!server.configDirectory.empty()) {
-        std::string command = "rm -rf '" + server.configDirectory + "'";
-        if (std::system(command.c_str()) != 0) {
-        }
-    }
+    removeDirectory(server.configDirectory);
+    removeStaleDisplayFiles(server.display);
+    removeStaleDisplayFiles(server.outputXvfbDisplay);
+    removeStaleDisplayFiles(server.servicesDisplay);
+    server.servicesDisplay.clear();
     server.display.clear();
 }
 

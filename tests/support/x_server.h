@@ -27,6 +27,8 @@ struct XServer {
     // Where kwin draws its output into a window of a private Xvfb (a kwin
     // without ScreenShot2): that Xvfb, whose root is the picture of the output.
     std::string outputXvfbDisplay;
+    // GNOME's shell's second Xwayland display, for its own services.
+    std::string servicesDisplay;
     // Buses, session manager and the like, stopped after the compositor.
     std::vector<ChildProcess> companions;
 };

@@ -28,7 +28,8 @@ const char reason[] = "Presentation running";
 // The buses listen at the same place for the whole test process, so the
 // layer under test finds them again after a test starts them anew.
 const std::string& busDirectory() {
-    static const std::string directory = makeTemporaryDirectory("power-buses");
+    static const std::string directory =
+        testing_support::makeProcessTemporaryDirectory("power-buses");
     // Registered after the string is made, so it runs before the string goes.
     static const bool removedAtExit = std::atexit([] { removeDirectory(busDirectory()); }) == 0;
     (void)removedAtExit;
