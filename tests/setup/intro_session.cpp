@@ -1,6 +1,7 @@
 #include "intro_session.h"
 
 #include "sample_pictures.h"
+#include "temporary_directory.h"
 
 #include <X11/Xlib.h>
 #include <stdlib.h>
@@ -26,11 +27,7 @@ IntroSession::~IntroSession() {
     if (x)
         XCloseDisplay(x);
     stopXServer(server);
-    if (!directory.empty()) {
-        const std::string command = "rm -rf '" + directory + "'";
-        if (std::system(command.c_str()) != 0) {
-        }
-    }
+    removeDirectory(directory);
 }
 
 bool IntroSession::start(int screenWidth, int screenHeight, bool withWindowManager) {
@@ -39,10 +36,7 @@ bool IntroSession::start(int screenWidth, int screenHeight, bool withWindowManag
         return false;
     if (withWindowManager)
         windowManager = startOpenbox(server.display);
-    char temporary[] = "/tmp/intro-setup-test-XXXXXX";
-    if (!mkdtemp(temporary))
-        return false;
-    directory = temporary;
+    directory = makeTemporaryDirectory("setup-test");
     if (!writeSamplePictures(directory))
         return false;
     x = openDisplay(server.display);

@@ -8,6 +8,7 @@
 #include "png_writer.h"
 #include "resources/window_names.h"
 #include "sample_pictures.h"
+#include "temporary_directory.h"
 #include "x11_probe.h"
 #include "x_server.h"
 
@@ -58,8 +59,8 @@ int main(int argc, char** argv) {
     ChildProcess wm;
     if (withWindowManager)
         wm = startOpenbox(server.display);
-    char directory[] = "/tmp/intro-shot-XXXXXX";
-    if (!mkdtemp(directory) || !writeSamplePictures(directory)) {
+    const std::string directory = makeTemporaryDirectory("shot");
+    if (!writeSamplePictures(directory)) {
         stopXServer(server);
         return 1;
     }
@@ -99,8 +100,6 @@ int main(int argc, char** argv) {
     if (withWindowManager)
         stopProcess(wm);
     stopXServer(server);
-    std::string cleanup = std::string("rm -rf '") + directory + "'";
-    if (std::system(cleanup.c_str()) != 0)
-        code = code ? code : 1;
+    removeDirectory(directory);
     return code;
 }

@@ -3,6 +3,7 @@
 // colour (pure black) and real content elsewhere.
 #include "child_process.h"
 #include "scene/slide_image_files.h"
+#include "temporary_directory.h"
 
 #include <windows.h>
 
@@ -19,9 +20,7 @@
 namespace {
 
 TEST(SamplePictures, ToolWritesFiveLoadablePicturesWithKeyAreas) {
-    char pattern[] = "/tmp/sample-pictures-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const std::string dir = testing_support::makeTemporaryDirectory("sample-pictures");
     std::string output;
     ASSERT_EQ(testing_support::runCommand({MAKE_SAMPLE_PICTURES, dir}, std::chrono::seconds(300),
                                           &output),

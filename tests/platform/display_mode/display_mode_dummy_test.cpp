@@ -2,6 +2,7 @@
 // helper program on the layer: the display must come back to 1024 x 768 however
 // that program ends.
 #include "display_probe.h"
+#include "temporary_directory.h"
 #include "x_server.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,8 @@ class DummyXorg : public testing::Test {
         ASSERT_FALSE(server.display.empty()) << whyNot;
         original = readDisplayState(server.display);
         ASSERT_TRUE(showsMode(original, 1024, 768));
-        char outputTemplate[] = "/tmp/display-mode-helper-XXXXXX";
-        const int fd = mkstemp(outputTemplate);
+        std::string outputTemplate = testing_support::temporaryFileTemplate("display-mode-helper");
+        const int fd = mkstemp(outputTemplate.data());
         ASSERT_GE(fd, 0);
         close(fd);
         outputPath = outputTemplate;
@@ -236,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(DummyXorg, GuardKeepsNoFileOfTheProgramOpen) {
-    char markerTemplate[] = "/tmp/display-mode-marker-XXXXXX";
-    const int fd = mkstemp(markerTemplate);
+    std::string markerTemplate = testing_support::temporaryFileTemplate("display-mode-marker");
+    const int fd = mkstemp(markerTemplate.data());
     ASSERT_GE(fd, 0);
     close(fd);
     const std::string marker = markerTemplate;

@@ -2,6 +2,7 @@
 // larger sizes the same drawing made at that size, with smooth edges, rather
 // than the 32 pixels scaled up.
 #include "child_process.h"
+#include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -74,12 +75,8 @@ Png readPng(const std::string& path) {
 
 class MakeIconPng : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/make-icon-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { runCommand({"rm", "-rf", folder}, std::chrono::seconds(10)); }
+    void SetUp() override { folder = testing_support::makeTemporaryDirectory("make-icon-test"); }
+    void TearDown() override { testing_support::removeDirectory(folder); }
     // The icon drawn at SIZE, as make_icon writes it.
     Png draw(int size) {
         const std::string path = folder + "/icon-" + std::to_string(size) + ".png";
