@@ -16,6 +16,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/tools/command-line.sh"
 # shellcheck source=tools/private-xvfb.sh
 . "$top/tools/private-xvfb.sh"
+# shellcheck source=tools/temporary-directory.sh
+. "$top/tools/temporary-directory.sh"
 
 build="$top/build/linux"
 seconds=12
@@ -46,6 +48,9 @@ for program in frame/frame_bench frame/bare_gl_bench bitmap/bench_bitmap_load pi
 done
 
 start_private_xvfb
+# The benchmarks' pictures go in a directory of the script's, whatever ends them.
+make_temporary_directory benchmarks
+export TMPDIR=$made_temporary_directory
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) of $(nproc --all) cores of ${cpu:-an unnamed CPU}, Debian $(cat /etc/debian_version 2>/dev/null || echo '?'), Xvfb"
 (cd "$build/pictures" && BENCH_SECONDS=$seconds "$build/bench/frame/frame_bench")

@@ -14,6 +14,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tools/command-line.sh
 . "$top/tools/command-line.sh"
+# shellcheck source=tools/temporary-directory.sh
+. "$top/tools/temporary-directory.sh"
 
 build="$top/build/linux"
 seconds=50
@@ -41,8 +43,8 @@ recorder="$build/intro-record"
   echo "run-recorder-bench: no $recorder; build first: cmake --preset linux && cmake --build --preset linux" >&2
   exit 1
 }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_temporary_directory recorder-bench
+work=$made_temporary_directory
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) of $(nproc --all) cores of ${cpu:-an unnamed CPU}, Debian $(cat /etc/debian_version 2>/dev/null || echo '?'), load $(cut -d' ' -f1 /proc/loadavg)"
@@ -51,7 +53,7 @@ echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) of $(nproc --all) cores of ${cp
 record() {
   local started ended
   started=$(date +%s.%N)
-  (cd "$build/pictures" && env -u DISPLAY "$@" "$recorder" --seed 1 --seconds "$seconds" \
+  (cd "$build/pictures" && env -u DISPLAY "$@" "$recorder" --seed 1 --seconds "$seconds" --overwrite \
     "$work/cycle.mp4" >/dev/null)
   ended=$(date +%s.%N)
   awk -v a="$started" -v b="$ended" -v s="$seconds" \

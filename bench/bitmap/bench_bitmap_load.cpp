@@ -190,8 +190,11 @@ void printRow(const char* what, const Figure& figure) {
 } // namespace
 
 int main() {
-    char pattern[] = "/tmp/bench-bitmap-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // In $TMPDIR where it is set: bench/run-benchmarks.sh gives a directory of its own.
+    const char* temporary = getenv("TMPDIR");
+    std::string pattern =
+        std::string(temporary && *temporary ? temporary : "/tmp") + "/bench-bitmap-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
         perror("mkdtemp");
         return 1;
     }

@@ -248,8 +248,11 @@ int main(int argc, char** argv) {
     if (selfLength <= 0)
         return 1;
     self[selfLength] = '\0';
-    char pattern[] = "/tmp/bench-picture-memory-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // In $TMPDIR where it is set: bench/run-benchmarks.sh gives a directory of its own.
+    const char* temporary = getenv("TMPDIR");
+    std::string pattern =
+        std::string(temporary && *temporary ? temporary : "/tmp") + "/bench-picture-memory-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
         perror("mkdtemp");
         return 1;
     }

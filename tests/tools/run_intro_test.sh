@@ -10,8 +10,10 @@ source_dir=${1:?usage: run_intro_test.sh SOURCE_DIR BUILD_DIR}
 build=${2:?usage: run_intro_test.sh SOURCE_DIR BUILD_DIR}
 real_xdotool=$(command -v xdotool) || { echo "FAIL: xdotool is not installed"; exit 1; }
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=tools/temporary-directory.sh
+. "$source_dir/tools/temporary-directory.sh"
+make_temporary_directory run-intro-test
+scratch=$made_temporary_directory
 mkdir "$scratch/bin"
 # The installed launcher's part: the intro among the sample pictures.
 printf '#!/bin/sh\ncd "%s/pictures" || exit 1\nexec "%s/intro" "$@"\n' "$build" "$build" >"$scratch/bin/intro"

@@ -22,8 +22,10 @@ scripts=(
 workers=(apt-get sudo dpkg-query debootstrap unshare chroot cmake ctest ninja clang clang-format
   Xvfb xdotool git tar)
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=tools/temporary-directory.sh
+. "$source_dir/tools/temporary-directory.sh"
+make_temporary_directory script-arguments
+scratch=$made_temporary_directory
 mkdir "$scratch/stubs"
 for worker in "${workers[@]}"; do
   printf '#!/bin/sh\necho "%s $*" >>"%s/calls"\nexit 1\n' "$worker" "$scratch" >"$scratch/stubs/$worker"

@@ -9,8 +9,13 @@
 set -euo pipefail
 linux_build="${1:?usage: check-packages.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR}"
 windows_build="${2:?usage: check-packages.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR}"
-work=$(mktemp -d /tmp/intro-packages-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tools/temporary-directory.sh
+. "$(dirname "$0")/../../tools/temporary-directory.sh"
+make_temporary_directory packages
+work=$made_temporary_directory
+# What the packaging tools and checkers write for themselves goes there too.
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
 # The picture names, from the program's own list.
 eval "$("$linux_build/tools/intro_facts/intro_facts")"
 pictures="$slide_files"

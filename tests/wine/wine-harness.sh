@@ -142,6 +142,12 @@ stop)
   [ -d "$WINEPREFIX" ] || exit 0
   note "stop: Wine processes:$(wine_processes)"
   end_session || { echo "wine-harness: processes of the prefix would not end" >&2; exit 1; }
+  # The server's folder in the temporary directory, named in the prefix; the
+  # next start makes it again under that name.
+  server_dir=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
+  case "$server_dir" in
+  wine-??????) rm -rf -- "${TMPDIR:-/tmp}/$server_dir" ;;
+  esac
   ;;
 timeline)
   tail -n "${2:-20}" "$timeline" 2>/dev/null || echo "(no timeline yet)"
