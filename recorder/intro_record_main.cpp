@@ -26,6 +26,8 @@ int usageError(const std::string& line) {
 int main(int argc, char** argv) {
     // A write past `ulimit -f` then fails with EFBIG and is told like a full disk.
     signal(SIGXFSZ, SIG_IGN);
+    // A closed stdout fails the seed's line, not the recording.
+    signal(SIGPIPE, SIG_IGN);
     RecordOptions options;
     std::string error;
     switch (parseRecordOptions(argc, argv, &options, &error)) {

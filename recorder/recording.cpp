@@ -35,20 +35,23 @@ struct Worker {
 };
 
 // Without SA_RESTART, so a read waiting for a frame returns at once.
-void catchStopSignals() {
+void catchStopSignals(const RecordingPlan& plan) {
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = noteStop;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int number : plan.stopSignals)
+        sigaddset(&action.sa_mask, number);
+    for (const int number : plan.stopSignals)
+        sigaction(number, &action, nullptr);
 }
 
 [[noreturn]] void becomeWorker(const RecordingPlan& plan, int worker, int frameOut, pid_t recorder,
                                const std::vector<Worker>& started) {
-    // Ctrl+C reaches the whole job; the recorder alone decides what it means.
-    signal(SIGINT, SIG_IGN);
-    signal(SIGTERM, SIG_DFL);
+    // A stop signal reaches the whole job; the recorder alone decides what it
+    // means, and ends the rendering processes itself.
+    for (const int number : plan.stopSignals)
+        signal(number, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != recorder)
@@ -104,9 +107,10 @@ bool readFrame(int fd, uint8_t* bytes, size_t size) {
 // Ends and reaps every worker; the wait status of the one asked about.
 int stopWorkers(std::vector<Worker>* workers, size_t asked) {
     int askedStatus = 0;
+    // SIGKILL: they ignore the stop signals, and a stopped process takes no other.
     for (const Worker& worker : *workers) {
         close(worker.frames);
-        kill(worker.pid, SIGTERM);
+        kill(worker.pid, SIGKILL);
     }
     for (size_t w = 0; w < workers->size(); ++w) {
         int status = 0;
@@ -128,10 +132,11 @@ bool stopSignalCame() {
     return stopSignal != 0;
 }
 
-int stoppedBeforeTheFirstFrame(const RecordingPlan& plan) {
-    fprintf(stderr, "intro-record: stopped before the first frame; '%s' is left as it was\n",
-            plan.output.c_str());
-    return 128 + stopSignal;
+int reportStop(const RecordingPlan& plan, int64_t framesDone) {
+    const StopReport report = reportOfStop(plan.output, framesDone, plan.frames.count, stopSignal);
+    if (!report.line.empty())
+        fprintf(stderr, "intro-record: %s\n", report.line.c_str());
+    return report.exitCode;
 }
 
 } // namespace
@@ -147,7 +152,7 @@ int availableCores() {
 int runRecording(const RecordingPlan& plan) {
     std::string error;
     // Before the output is opened: a FIFO waiting for its reader is interrupted too.
-    catchStopSignals();
+    catchStopSignals(plan);
     OutputFile file;
     const bool numberedFrames = plan.format->extension[0] == '\0';
     if (numberedFrames) {
@@ -160,7 +165,7 @@ int runRecording(const RecordingPlan& plan) {
         case OutputOpening::Failed:
             return fail(error);
         case OutputOpening::Stopped:
-            return stoppedBeforeTheFirstFrame(plan);
+            return reportStop(plan, 0);
         }
     }
     VideoOutput output;
@@ -199,7 +204,6 @@ int runRecording(const RecordingPlan& plan) {
     endProgressLine(&progress);
     const size_t lastAsked = static_cast<size_t>(done % plan.jobs);
     const int workerStatus = stopWorkers(&workers, lastAsked);
-    const bool complete = done == plan.frames.count;
     // A recording that failed, or was stopped before it had a frame, is not
     // delivered: the output keeps what it had.
     const bool deliver = written && !workerEnded && done > 0;
@@ -221,12 +225,5 @@ int runRecording(const RecordingPlan& plan) {
                          ? std::string(": ") + strsignal(WTERMSIG(workerStatus))
                          : std::string()));
     }
-    if (complete)
-        return 0; // whenever a stop signal came, it has every frame
-    if (done == 0)
-        return stoppedBeforeTheFirstFrame(plan);
-    fprintf(stderr, "intro-record: stopped after %lld of %lld frames; '%s' ends there\n",
-            static_cast<long long>(done), static_cast<long long>(plan.frames.count),
-            plan.output.c_str());
-    return 128 + stopSignal;
+    return reportStop(plan, done);
 }

@@ -22,6 +22,7 @@ bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, R
     const std::string name = slash == std::string::npos ? p.output : p.output.substr(slash + 1);
     p.temporaryPath = folder + "." + name + ".intro-record-" + std::to_string(getpid());
     p.pictures = options.pictures;
+    p.stopSignals = stopSignals();
     p.seed = seed;
     p.fps = options.fps;
     p.frames = {options.firstFrame, timelineFrameRate / options.fps, options.frameCount};

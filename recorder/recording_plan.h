@@ -5,6 +5,7 @@
 
 #include "recorder/output_formats.h"
 #include "recorder/record_options.h"
+#include "recorder/stop_signals.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -44,7 +45,8 @@ struct RecordingPlan {
     // that the recording is written to where the folder cannot hold an
     // unnamed one (O_TMPFILE), and that the output takes the place of.
     std::string temporaryPath;
-    std::string pictures; // folder of the five pictures; empty: the current one
+    StopSignalRows stopSignals; // caught by the recorder, ignored by its rendering processes
+    std::string pictures;       // folder of the five pictures; empty: the current one
     uint32_t seed;
     int fps;
     FrameRange frames;         // the whole recording, in the order it is written

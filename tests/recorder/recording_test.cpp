@@ -9,6 +9,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -136,23 +137,46 @@ TEST(Recording, PictureThatCannotBeLoadedIsOneWarningAndWhiteSlides) {
     EXPECT_GT(white, recorded[0].size() / 3 * 9 / 10);
 }
 
-class Interrupted : public ::testing::TestWithParam<const char*> {};
+struct StopCase {
+    const char* name;
+    int signal;
+    const char* extension;
+};
 
-// Ctrl+C reaches the recorder's whole process group, as a terminal sends it.
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Every stop signal, and every kind of file whose end the container must
+// write for it to play (an MP4's index, a Matroska's lengths, a WebM's cues).
+const StopCase stopCases[] = {
+    {"IntMp4", SIGINT, ".mp4"},
+    {"TermMkv", SIGTERM, ".mkv"},
+    {"HupMp4", SIGHUP, ".mp4"},
+    {"HupWebm", SIGHUP, ".webm"},
+};
+
+class Interrupted : public ::testing::TestWithParam<StopCase> {};
+
+// The signal reaches the recorder's whole process group, as a terminal sends
+// Ctrl+C or its hangup.
 TEST_P(Interrupted, StopsAtTheLastWholeFrameAndLeavesAFileThatPlays) {
+    const StopCase& c = GetParam();
     const std::string directory = makeTemporaryDirectory();
-    const std::string path = directory + "/take" + GetParam();
+    const std::string path = directory + "/take" + c.extension;
     ChildProcess recorder =
         startRecorder({"--seconds", "50", "--pictures", samplePictures(), path}, directory);
     ASSERT_TRUE(waitUntil([&] { return bytesBeingRecorded(recorder.pid, directory) > 200 * 1000; },
                           std::chrono::seconds(60)))
         << readFile(directory + "/err");
-    kill(-recorder.pid, SIGINT);
+    kill(-recorder.pid, c.signal);
     const auto code = waitForExit(recorder, std::chrono::seconds(30));
+    if (!code)
+        stopProcess(recorder);
     ASSERT_TRUE(code.has_value());
-    EXPECT_EQ(*code, 130);
+    EXPECT_EQ(*code, 128 + c.signal);
     const auto lines = linesOf(readFile(directory + "/err"));
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u) << readFile(directory + "/err");
     long long stoppedAfter = -1, total = -1;
     ASSERT_EQ(sscanf(lines[0].c_str(), "intro-record: stopped after %lld of %lld frames",
                      &stoppedAfter, &total),
@@ -167,8 +191,63 @@ TEST_P(Interrupted, StopsAtTheLastWholeFrameAndLeavesAFileThatPlays) {
     EXPECT_EQ(file.frames, stoppedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, Interrupted, ::testing::Values(".mp4", ".mkv"),
-                         [](const auto& caseInfo) { return std::string(caseInfo.param + 1); });
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::ValuesIn(stopCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A late start keeps the rendering processes passing slides for seconds
+// before the first frame; a stop then delivers nothing.
+TEST(InterruptedBeforeTheFirstFrame, LeavesTheOldFileAsItWas) {
+    const std::string directory = makeTemporaryDirectory();
+    const std::string path = directory + "/take.mp4";
+    {
+        std::FILE* old = std::fopen(path.c_str(), "w");
+        ASSERT_NE(old, nullptr);
+        std::fputs("the user's own file\n", old);
+        std::fclose(old);
+    }
+    ChildProcess recorder = startRecorder(
+        {"-y", "--from", "86000", "--seconds", "1", "--pictures", samplePictures(), path},
+        directory);
+    ASSERT_TRUE(
+        waitUntil([&] { return readFile(directory + "/out").find('\n') != std::string::npos; },
+                  std::chrono::seconds(30)));
+    usleep(300 * 1000);
+    kill(-recorder.pid, SIGINT);
+    const auto code = waitForExit(recorder, std::chrono::seconds(30));
+    if (!code)
+        stopProcess(recorder);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 130);
+    EXPECT_EQ(linesOf(readFile(directory + "/err")),
+              std::vector<std::string>{"intro-record: stopped before the first frame; '" + path +
+                                       "' is left as it was"});
+    EXPECT_EQ(readFile(path), "the user's own file\n");
+}
+
+// stdout a pipe whose reader is gone, as `intro-record ... | head -0`: the
+// seed's line is lost, the recording is not.
+TEST(ClosedStdout, DoesNotStopTheRecording) {
+    const std::string directory = makeTemporaryDirectory();
+    const std::string path = directory + "/take.mkv";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    SpawnOptions options;
+    options.stderrPath = directory + "/err";
+    const std::string shell = "exec 1>&" + std::to_string(ends[1]) + " " + std::to_string(ends[1]) +
+                              ">&-; exec env -u DISPLAY \"$@\"";
+    ChildProcess recorder = spawnProcess({"/bin/sh", "-c", shell, "sh", INTRO_RECORD_PATH,
+                                          "--seconds", "0.1", "--pictures", samplePictures(), path},
+                                         options);
+    close(ends[1]);
+    const auto code = waitForExit(recorder, std::chrono::minutes(2));
+    if (!code)
+        stopProcess(recorder);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << readFile(directory + "/err");
+    EXPECT_EQ(readFile(directory + "/err"), "");
+    EXPECT_EQ(readVideoFile(path).frames, 6);
+}
 
 // Nothing of it needs an X server: not with DISPLAY unset, nor with one named
 // that does not exist.
