@@ -1,5 +1,6 @@
 // intro-record: the intro rendered frame by frame into a video, an animated
 // picture or numbered PNG files, with no display.
+#include "recorder/frame_folder.h"
 #include "recorder/output_file.h"
 #include "recorder/record_options.h"
 #include "recorder/recording.h"
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "intro-record: %s\n", error.c_str());
         return recordingFailedExit;
     }
-    if (plan.format->extension[0] != '\0' && !outputPlaceIsFree(plan, &error))
+    const bool placeIsFree = plan.format->extension[0] != '\0' ? outputPlaceIsFree(plan, &error)
+                                                               : frameFolderIsFree(plan, &error);
+    if (!placeIsFree)
         return usageError(error);
     printf("seed %u\n", seed);
     fflush(stdout);

@@ -28,9 +28,9 @@ const OutputFormat formats[] = {
     {".gif", "animated GIF", "gif", "loop=0", "gif", "", "pal8", 20, 100},
 };
 
-// Numbered from 0, as the frames of the timeline are.
-const OutputFormat numberedFrames = {
-    "", "", "image2", "start_number=0", "png", "", "rgb24", timelineFrameRate, 0};
+// No container: the recorder writes each PNG packet as a file of its own,
+// numbered from 0 as the frames of the timeline are.
+const OutputFormat numberedFrames = {"", "", "", "", "png", "", "rgb24", timelineFrameRate, 0};
 
 std::string joined(const std::string& list, const std::string& item) {
     return list.empty() ? item : list + ", " + item;

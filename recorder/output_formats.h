@@ -10,7 +10,7 @@
 struct OutputFormat {
     const char* extension; // with the dot; empty for numbered PNG files
     const char* shownAs;   // what the help text and the manual page say after the extension
-    const char* muxer;     // FFmpeg's name of the container
+    const char* muxer;     // FFmpeg's name of the container; empty: a file a frame
     // Options are "name=value:name=value", as FFmpeg's dictionaries parse them.
     const char* muxerOptions;
     const char* encoder; // FFmpeg's name of the encoder

@@ -1,5 +1,7 @@
 #include "recorder/video_encoder.h"
 
+#include "recorder/frame_folder.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,7 +12,6 @@ extern "C" {
 
 #include <errno.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,16 @@ bool writePackets(VideoOutput* output, const RecordingPlan& plan, std::string* e
             return true;
         if (result < 0)
             return fail(error, "encoding failed: " + avError(result));
+        if (!output->container) {
+            // A frame's PNG file: the packet's pts is the frame's number.
+            const bool written =
+                writeFrameFile(output->frameFolder, plan, output->packet->pts, output->packet->data,
+                               static_cast<size_t>(output->packet->size), error);
+            av_packet_unref(output->packet);
+            if (!written)
+                return false;
+            continue;
+        }
         // The packet's times are in the encoder's time base; the container may
         // have chosen another for the stream when it wrote its header
         // (Matroska's is 1/1000, MP4's a multiple of the rate).
@@ -64,31 +75,17 @@ bool encode(VideoOutput* output, const RecordingPlan& plan, AVFrame* frame, std:
     return writePackets(output, plan, error);
 }
 
-std::string escapedForPattern(const std::string& text) {
-    std::string escaped;
-    for (char c : text)
-        escaped += c == '%' ? std::string("%%") : std::string(1, c);
-    return escaped;
-}
-
 } // namespace
 
 bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, const std::string& writtenAt,
                      std::string* error) {
     av_log_set_level(AV_LOG_QUIET); // failures are told in the recorder's own words
     const OutputFormat& format = *plan.format;
-    std::string target = writtenAt;
-    if (format.extension[0] == '\0') {
-        if (mkdir(plan.output.c_str(), 0777) != 0 && errno != EEXIST)
-            return fail(error, "cannot make the folder '" + plan.output + "': " + strerror(errno));
-        struct stat info;
-        if (stat(plan.output.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return fail(error, "'" + plan.output + "' is not a folder");
-        if (access(plan.output.c_str(), W_OK | X_OK) != 0)
-            return fail(error, "cannot write into '" + plan.output + "': " + strerror(errno));
-        // image2 numbers its files through a printf pattern, so a % of the folder's is doubled.
-        target = escapedForPattern(plan.output) + "/frame-%06d.png";
+    if (!format.muxer[0]) {
+        output->frameFolder = openFrameFolder(plan, error);
+        return output->frameFolder >= 0;
     }
+    const std::string& target = writtenAt;
     int result =
         avformat_alloc_output_context2(&output->container, nullptr, format.muxer, target.c_str());
     if (result < 0 || !output->container)
@@ -108,11 +105,13 @@ bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::str
     if (!codec)
         return fail(error, std::string("FFmpeg has no ") + format.encoder + " encoder");
     // The stream belongs to the container and is freed with it.
-    output->stream = avformat_new_stream(output->container, nullptr);
+    if (output->container)
+        output->stream = avformat_new_stream(output->container, nullptr);
     output->encoder = avcodec_alloc_context3(codec);
     output->frame = av_frame_alloc();
     output->packet = av_packet_alloc();
-    if (!output->stream || !output->encoder || !output->frame || !output->packet)
+    if ((output->container && !output->stream) || !output->encoder || !output->frame ||
+        !output->packet)
         return fail(error, "out of memory for the encoder");
     output->encoder->width = plan.written.width;
     output->encoder->height = plan.written.height;
@@ -130,7 +129,7 @@ bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::str
     }
     // Containers that keep the codec's headers once (MP4, Matroska) want them
     // in extradata, set at avcodec_open2, rather than repeated in the stream.
-    if (output->container->oformat->flags & AVFMT_GLOBALHEADER)
+    if (output->container && output->container->oformat->flags & AVFMT_GLOBALHEADER)
         output->encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     av_dict_parse_string(&options, format.encoderOptions, "=", ":", 0);
@@ -141,6 +140,11 @@ bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::str
     if (result < 0)
         return fail(error, std::string("cannot start the ") + format.encoder +
                                " encoder: " + avError(result));
+    output->frame->format = plan.pixelFormat;
+    output->frame->width = plan.written.width;
+    output->frame->height = plan.written.height;
+    if (!output->container)
+        return true;
     // After the encoder is open: only then are its extradata and settings final.
     result = avcodec_parameters_from_context(output->stream->codecpar, output->encoder);
     if (result < 0)
@@ -148,10 +152,6 @@ bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::str
     // A wish: avformat_write_header may replace it with the container's own unit.
     output->stream->time_base = output->encoder->time_base;
     output->stream->avg_frame_rate = output->encoder->framerate;
-
-    output->frame->format = plan.pixelFormat;
-    output->frame->width = plan.written.width;
-    output->frame->height = plan.written.height;
 
     AVDictionary* muxerOptions = nullptr;
     av_dict_parse_string(&muxerOptions, format.muxerOptions, "=", ":", 0);
@@ -176,6 +176,8 @@ bool writeVideoFrame(VideoOutput* output, const RecordingPlan& plan, const uint8
 bool finishVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
     if (!encode(output, plan, nullptr, error))
         return false;
+    if (!output->container)
+        return true;
     // The index and the lengths the header left open; without it an MP4 does not play.
     const int result = av_write_trailer(output->container);
     if (result < 0)
@@ -192,5 +194,7 @@ void closeVideoOutput(VideoOutput* output) {
             avio_closep(&output->container->pb);
         avformat_free_context(output->container); // and its streams
     }
+    if (output->frameFolder >= 0)
+        close(output->frameFolder);
     *output = VideoOutput{};
 }

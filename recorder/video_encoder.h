@@ -15,7 +15,8 @@ struct AVFrame;
 struct AVPacket;
 
 struct VideoOutput {
-    AVFormatContext* container = nullptr;
+    AVFormatContext* container = nullptr; // none for numbered frames
+    int frameFolder = -1;                 // theirs, instead
     AVStream* stream = nullptr;
     AVCodecContext* encoder = nullptr;
     AVFrame* frame = nullptr; // the next frame's planes, for the encoder
@@ -23,9 +24,9 @@ struct VideoOutput {
     int64_t nextPts = 0; // in the encoder's time base, 1/fps: the frame's number
 };
 
-// Opens the file at `writtenAt`, where the output file put it (or creates the
-// folder), so that an output that cannot be written is known before anything
-// is rendered.
+// Opens the file at `writtenAt`, where the output file put it (or makes and
+// opens the folder of numbered frames), so that an output that cannot be written is known before
+// anything is rendered.
 bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, const std::string& writtenAt,
                      std::string* error);
 // The encoder and the container's header.

@@ -56,6 +56,12 @@ class FormatRow : public ::testing::TestWithParam<const OutputFormat*> {};
 
 TEST_P(FormatRow, NamesAMuxerFFmpegHasWithOptionsItKnows) {
     const OutputFormat& format = *GetParam();
+    if (!format.extension[0]) {
+        // Numbered frames: the recorder writes each file itself, with no container.
+        EXPECT_STREQ(format.muxer, "");
+        EXPECT_STREQ(format.muxerOptions, "");
+        return;
+    }
     const AVOutputFormat* muxer = av_guess_format(format.muxer, nullptr, nullptr);
     ASSERT_NE(muxer, nullptr) << format.muxer;
     EXPECT_STREQ(muxer->name, format.muxer);
