@@ -1,5 +1,6 @@
 #include "recorder/recording.h"
 
+#include "recorder/frame_pipe.h"
 #include "recorder/output_file.h"
 #include "recorder/progress_line.h"
 #include "recorder/render_worker.h"
@@ -46,8 +47,8 @@ void catchStopSignals(const RecordingPlan& plan) {
         sigaction(number, &action, nullptr);
 }
 
-[[noreturn]] void becomeWorker(const RecordingPlan& plan, int worker, int frameOut, pid_t recorder,
-                               const std::vector<Worker>& started) {
+[[noreturn]] void becomeWorker(const RecordingPlan& plan, int worker, int frameOut, int linesOut,
+                               pid_t recorder, const std::vector<Worker>& started) {
     // A stop signal reaches the whole job; the recorder alone decides what it
     // means, and ends the rendering processes itself.
     for (const int number : plan.stopSignals)
@@ -58,16 +59,28 @@ void catchStopSignals(const RecordingPlan& plan) {
         _exit(0);
     for (const Worker& other : started)
         close(other.frames);
+    // Its lines, and those of the libraries it uses, go through the recorder.
+    dup2(linesOut, STDERR_FILENO);
     const std::string threads = std::to_string(plan.rendererThreads);
     setenv("LP_NUM_THREADS", threads.c_str(), 0);
     _exit(runRenderWorker(plan, worker, frameOut));
 }
 
-bool startWorkers(const RecordingPlan& plan, std::vector<Worker>* workers, std::string* error) {
+// `lines`: the read end of the pipe their stderr shares.
+bool startWorkers(const RecordingPlan& plan, std::vector<Worker>* workers, RendererLines* lines,
+                  std::string* error) {
     const pid_t recorder = getpid();
+    int linesEnds[2];
+    if (pipe2(linesEnds, O_CLOEXEC) != 0) {
+        *error = std::string("cannot start rendering: ") + strerror(errno);
+        return false;
+    }
+    fcntl(linesEnds[0], F_SETFL, O_NONBLOCK);
+    lines->fd = linesEnds[0];
     for (int w = 0; w < plan.jobs; ++w) {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) {
+            close(linesEnds[1]);
             *error = std::string("cannot start rendering: ") + strerror(errno);
             return false;
         }
@@ -77,30 +90,19 @@ bool startWorkers(const RecordingPlan& plan, std::vector<Worker>* workers, std::
         if (pid < 0) {
             close(ends[0]);
             close(ends[1]);
+            close(linesEnds[1]);
             *error = std::string("cannot start rendering: ") + strerror(errno);
             return false;
         }
         if (pid == 0) {
             close(ends[0]);
-            becomeWorker(plan, w, ends[1], recorder, *workers);
+            close(linesEnds[0]);
+            becomeWorker(plan, w, ends[1], linesEnds[1], recorder, *workers);
         }
         close(ends[1]);
         workers->push_back({pid, ends[0]});
     }
-    return true;
-}
-
-// False at the end of the worker's frames, or when a stop signal came first.
-bool readFrame(int fd, uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t got = read(fd, bytes, size);
-        if (got < 0 && errno == EINTR && !stopSignal)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
+    close(linesEnds[1]);
     return true;
 }
 
@@ -126,6 +128,12 @@ int stopWorkers(std::vector<Worker>* workers, size_t asked) {
 int fail(const std::string& line) {
     fprintf(stderr, "intro-record: %s\n", line.c_str());
     return recordingFailedExit;
+}
+
+void closeLines(RendererLines* lines) {
+    if (lines->fd >= 0)
+        close(lines->fd);
+    lines->fd = -1;
 }
 
 bool stopSignalCame() {
@@ -175,9 +183,13 @@ int runRecording(const RecordingPlan& plan) {
         return fail(error);
     }
     std::vector<Worker> workers;
+    RendererLines lines;
     // Before the encoder's threads exist: a fork copies only the calling thread.
-    if (!startWorkers(plan, &workers, &error) || !startVideoEncoding(&output, plan, &error)) {
+    if (!startWorkers(plan, &workers, &lines, &error) ||
+        !startVideoEncoding(&output, plan, &error)) {
         stopWorkers(&workers, 0);
+        passOnLines(&lines, true);
+        closeLines(&lines);
         closeVideoOutput(&output);
         closeOutputFile(&file);
         return fail(error);
@@ -187,12 +199,16 @@ int runRecording(const RecordingPlan& plan) {
     ProgressLine progress = startProgressLine(plan.frames.count);
     int64_t done = 0;
     bool workerEnded = false;
+    bool stalled = false;
     bool written = true;
     while (done < plan.frames.count && !stopSignal) {
         // Frame n of the recording is the (n / jobs)-th of process n % jobs.
-        if (!readFrame(workers[static_cast<size_t>(done % plan.jobs)].frames, pixels.data(),
-                       pixels.size())) {
-            workerEnded = !stopSignal;
+        const FrameRead read =
+            readFrame(workers[static_cast<size_t>(done % plan.jobs)].frames, pixels.data(),
+                      pixels.size(), plan.rendererDeadlineMilliseconds, stopSignalCame, &lines);
+        if (read != FrameRead::Whole) {
+            workerEnded = read == FrameRead::Ended && !stopSignal;
+            stalled = read == FrameRead::Stalled;
             break;
         }
         written = writeVideoFrame(&output, plan, pixels.data(), &error);
@@ -204,9 +220,11 @@ int runRecording(const RecordingPlan& plan) {
     endProgressLine(&progress);
     const size_t lastAsked = static_cast<size_t>(done % plan.jobs);
     const int workerStatus = stopWorkers(&workers, lastAsked);
+    passOnLines(&lines, true);
+    closeLines(&lines);
     // A recording that failed, or was stopped before it had a frame, is not
     // delivered: the output keeps what it had.
-    const bool deliver = written && !workerEnded && done > 0;
+    const bool deliver = written && !workerEnded && !stalled && done > 0;
     if (deliver)
         written = finishVideoOutput(&output, plan, &error);
     closeVideoOutput(&output);
@@ -216,6 +234,11 @@ int runRecording(const RecordingPlan& plan) {
 
     if (!written)
         return fail(error);
+    if (stalled)
+        return fail("rendering process " + std::to_string(lastAsked + 1) + " of " +
+                    std::to_string(plan.jobs) + " sent nothing for " +
+                    std::to_string(plan.rendererDeadlineMilliseconds / 1000) +
+                    " s; stopped at frame " + std::to_string(done) + ", nothing written");
     if (workerEnded) {
         // A worker that failed has said why.
         if (WIFEXITED(workerStatus) && WEXITSTATUS(workerStatus) == renderFailedExit)

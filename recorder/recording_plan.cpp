@@ -23,6 +23,9 @@ bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, R
     p.temporaryPath = folder + "." + name + ".intro-record-" + std::to_string(getpid());
     p.pictures = options.pictures;
     p.stopSignals = stopSignals();
+    // Far past a frame (tens of milliseconds) or the start of a late --from on
+    // a busy machine (seconds), and short of a user giving up.
+    p.rendererDeadlineMilliseconds = 120 * 1000;
     p.seed = seed;
     p.fps = options.fps;
     p.frames = {options.firstFrame, timelineFrameRate / options.fps, options.frameCount};

@@ -46,7 +46,9 @@ struct RecordingPlan {
     // unnamed one (O_TMPFILE), and that the output takes the place of.
     std::string temporaryPath;
     StopSignalRows stopSignals; // caught by the recorder, ignored by its rendering processes
-    std::string pictures;       // folder of the five pictures; empty: the current one
+    // A rendering process that sends nothing for so long has stopped answering.
+    int rendererDeadlineMilliseconds;
+    std::string pictures; // folder of the five pictures; empty: the current one
     uint32_t seed;
     int fps;
     FrameRange frames;         // the whole recording, in the order it is written
