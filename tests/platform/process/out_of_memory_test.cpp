@@ -210,6 +210,17 @@ const Case cases[] = {
          return RegisterClassExA(&windowClass) != 0;
      }},
     {"GetDC", makeWindow, [] { return GetDC(made.window) != nullptr; }},
+    // A window that moved counts as moved whatever the call said.
+    {"MoveWindow", makeWindow,
+     [] {
+         RECT before = {}, after = {};
+         GetWindowRect(made.window, &before);
+         const bool said = MoveWindow(made.window, 40, 30, 300, 200, TRUE) != FALSE;
+         GetWindowRect(made.window, &after);
+         const bool moved = after.left != before.left || after.top != before.top ||
+                            after.right != before.right || after.bottom != before.bottom;
+         return said || moved;
+     }},
     {"SetWindowText", makeWindow,
      [] {
          return SendMessageA(made.window, WM_SETTEXT, 0,
