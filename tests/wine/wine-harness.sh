@@ -84,6 +84,16 @@ prefix_state() {
   echo "ready=$([ -e "$WINEPREFIX/.intro-prefix-ready" ] && echo yes || echo no) stamp=${stamp:-none} wine.inf=$inf"
 }
 
+# Once the server has ended: its folder in the temporary directory, named in
+# the prefix; the next start makes it again under that name.
+remove_server_folder() {
+  local folder
+  folder=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
+  case "$folder" in
+  wine-??????) rm -rf -- "${TMPDIR:-/tmp}/$folder" ;;
+  esac
+}
+
 make_prefix() {
   local ready="$WINEPREFIX/.intro-prefix-ready"
   [ -e "$ready" ] && return 0
@@ -109,6 +119,7 @@ make_prefix() {
   fi
   # The registry reaches the disk when the server ends.
   timeout -k 5 60 "$wineserver" -w
+  remove_server_folder
   touch "$ready"
   note "prefix: ready; $(prefix_state)"
 }
@@ -142,12 +153,7 @@ stop)
   [ -d "$WINEPREFIX" ] || exit 0
   note "stop: Wine processes:$(wine_processes)"
   end_session || { echo "wine-harness: processes of the prefix would not end" >&2; exit 1; }
-  # The server's folder in the temporary directory, named in the prefix; the
-  # next start makes it again under that name.
-  server_dir=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
-  case "$server_dir" in
-  wine-??????) rm -rf -- "${TMPDIR:-/tmp}/$server_dir" ;;
-  esac
+  remove_server_folder
   ;;
 timeline)
   tail -n "${2:-20}" "$timeline" 2>/dev/null || echo "(no timeline yet)"
