@@ -7,7 +7,7 @@
 // frees them through the header.
 #pragma once
 
-#include "window/gdi_object.h"
+#include "gdi/gdi_object.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // A font handed out by CreateFontA: an Xft face with the metrics GDI reports.
 #pragma once
 
-#include "window/gdi_object.h"
+#include "gdi/gdi_object.h"
 
 #include <windows.h>
 

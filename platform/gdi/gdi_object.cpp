@@ -1,4 +1,4 @@
-#include "window/gdi_object.h"
+#include "gdi/gdi_object.h"
 
 #include <windows.h>
 

@@ -20,7 +20,7 @@
  *   dialog template styles, dialogs       dialog/
  *   button styles and controls            controls/
  *   MessageBoxA                           message_box/
- *   stock objects, DeleteObject           window/gdi_object
+ *   stock objects, DeleteObject           gdi/
  *   CreateFontA                           font/
  *   bitmaps, LoadImageA, GetDIBits        bitmap/ (DIB headers: dib/)
  *   resource types, icons, cursors        resources/, window/window_icon, window/cursor

@@ -193,7 +193,7 @@ int showMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type, MessageBo
 
 } // namespace
 
-extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+int showMessageBoxWindow(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     MessageBoxState state;
     HWND box = nullptr;
     try {

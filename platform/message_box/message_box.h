@@ -24,5 +24,8 @@ void registerMessageBoxClass();
 // Ends the box's loop with `result` and takes the box off the screen.
 void finishMessageBox(HWND box, int result);
 MessageBoxState* messageBoxStateOf(HWND window);
+// MessageBoxA on the display, registered with the display-free entry at the
+// layer's start.
+int showMessageBoxWindow(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 } // namespace layer

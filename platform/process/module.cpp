@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <X11/Xlib.h>
-
 #include <cstdlib>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "display_mode/guard_launcher.h"
 #include "gl/wgl_context.h"
 #include "message_box/message_box.h"
+#include "message_box/message_box_presenter.h"
 #include "messages/message_queue.h"
 #include "power/power_watch.h"
 #include "process/resource_limits.h"
@@ -28,6 +29,8 @@ void startLayer() {
     registerButtonClass();
     registerDialogClass();
     registerMessageBoxClass();
+    // MessageBoxA shows a window here, not the display-free line on stderr.
+    setMessageBoxPresenter(showMessageBoxWindow);
     // A window's destruction takes its messages out of the queue.
     addWindowListener(messageQueueListener());
     // Top-level windows shown and gone, and the screen-saver and monitor-power

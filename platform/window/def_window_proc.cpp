@@ -1,5 +1,5 @@
+#include "gdi/gdi_object.h"
 #include "process/out_of_memory.h"
-#include "window/gdi_object.h"
 #include "window/window_lifecycle.h"
 #include "window/window_manager_hints.h"
 #include "window/window_record.h"
