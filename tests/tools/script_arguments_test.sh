@@ -57,6 +57,8 @@ for script in "${scripts[@]}"; do
   run "$script" --help
   [ "$code" -eq 0 ] || fail "$script --help exited $code: $err"
   grep -qF "$script" <<<"$out" || fail "$script --help prints no usage naming $script: $out"
+  # The usage is the opening comment as words: no #! line, no comment marks.
+  ! grep -qE '^[#!]' <<<"$out" || fail "$script --help shows its #! line or comment marks: $(grep -m 1 -E '^[#!]' <<<"$out")"
   [ -z "$err" ] || fail "$script --help wrote to stderr: $err"
   [ -z "$calls" ] || fail "$script --help started work: $(head -n 1 <<<"$calls")"
 
