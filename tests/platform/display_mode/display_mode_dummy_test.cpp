@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <cstdio>
 #include <string>
@@ -54,12 +55,16 @@ class DummyXorg : public testing::Test {
         }
     }
 
-    void startHelper(const std::string& steps) {
+    // `environment` adds to the helper's; `program` is a build of the helper.
+    void startHelper(const std::string& steps, const char* program = DISPLAY_MODE_HELPER,
+                     const std::vector<std::string>& environment = {}) {
         testing_support::SpawnOptions options;
         options.environment = {"DISPLAY=" + server.display, "DISPLAY_MODE_HELPER_STEPS=" + steps};
+        options.environment.insert(options.environment.end(), environment.begin(),
+                                   environment.end());
         options.stdoutPath = outputPath;
         options.stderrPath = outputPath + ".stderr";
-        helper = testing_support::spawnProcess({DISPLAY_MODE_HELPER}, options);
+        helper = testing_support::spawnProcess({program}, options);
     }
 
     std::string output() const { return testing_support::readFile(outputPath); }
@@ -167,6 +172,41 @@ TEST_F(DummyXorg, RequestsThatNeedNoChangeOrCannotBeMetLeaveEverything) {
     EXPECT_TRUE(display_probe::livingChildren(helper.pid).empty())
         << "a guard started though nothing changed";
 }
+
+// A guard that does not come up: one that ends at once, one that never says it
+// is ready. The change is refused as Windows refuses one that could not be made
+// (DISP_CHANGE_FAILED, -1) within a bound, and the display stays as it was: a
+// mode without a guard would outlive a program that dies.
+struct AbsentGuard {
+    const char* name;
+    const char* standIn; // STAND_IN_GUARD for stand_in_guard_main.cpp
+};
+
+void PrintTo(const AbsentGuard& absent, std::ostream* out) {
+    *out << absent.name;
+}
+
+class DummyXorgWithoutAGuard : public DummyXorg, public testing::WithParamInterface<AbsentGuard> {};
+
+TEST_P(DummyXorgWithoutAGuard, RefusesTheChangeInShortTimeAndLeavesTheMode) {
+    startHelper(std::string(fullscreen) + ",metrics", STAND_IN_GUARD_HELPER,
+                {std::string("STAND_IN_GUARD=") + GetParam().standIn});
+    const std::optional<int> code = testing_support::waitForExit(helper, bound);
+    ASSERT_TRUE(code.has_value()) << "still changing the mode after " << bound.count() << " ms:\n"
+                                  << output() << errors();
+    EXPECT_EQ(*code, 0) << errors();
+    EXPECT_EQ(output(), "change -> -1\nmetrics 1024x768\n") << errors();
+    expectOriginal();
+    EXPECT_NE(errors().find("intro: cannot start the display mode guard; the display mode is left "
+                            "as it is\n"),
+              std::string::npos)
+        << errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(StandIns, DummyXorgWithoutAGuard,
+                         testing::Values(AbsentGuard{"endsAtOnce", "ends"},
+                                         AbsentGuard{"neverReady", "silent"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct Ending {
     const char* name;
