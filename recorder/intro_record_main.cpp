@@ -2,6 +2,7 @@
 // picture or numbered PNG files, with no display.
 #include "recorder/frame_folder.h"
 #include "recorder/output_file.h"
+#include "recorder/picture_snapshot.h"
 #include "recorder/record_options.h"
 #include "recorder/recording.h"
 
@@ -55,7 +56,24 @@ int main(int argc, char** argv) {
                                                                : frameFolderIsFree(plan, &error);
     if (!placeIsFree)
         return usageError(error);
+    // Before the pictures are decoded, which can take seconds; the FIFO's
+    // open that can wait for ever comes after it.
+    catchStopSignals(plan);
+    PictureSnapshot pictures;
+    if (!takePictureSnapshot(plan.pictures, &pictures, &error)) {
+        removePictureSnapshot(&pictures);
+        fprintf(stderr, "intro-record: %s\n", error.c_str());
+        return recordingFailedExit;
+    }
+    plan.picturesDecoded = pictures.folder;
+    const std::string lowered = boundJobsByMemory(
+        &plan, options.jobs, rendererBytes(pictures.width, pictures.height, pictures.decoded),
+        availableMemory());
+    if (!lowered.empty())
+        fprintf(stderr, "intro-record: %s\n", lowered.c_str());
     printf("seed %u\n", seed);
     fflush(stdout);
-    return runRecording(plan);
+    const int exitCode = runRecording(plan, &pictures);
+    removePictureSnapshot(&pictures);
+    return exitCode;
 }

@@ -36,7 +36,7 @@ struct Worker {
 };
 
 // Without SA_RESTART, so a read waiting for a frame returns at once.
-void catchStopSignals(const RecordingPlan& plan) {
+void catchPlannedStopSignals(const RecordingPlan& plan) {
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = noteStop;
@@ -157,10 +157,47 @@ int availableCores() {
     return cores > 0 ? cores : 1;
 }
 
-int runRecording(const RecordingPlan& plan) {
+void catchStopSignals(const RecordingPlan& plan) {
+    catchPlannedStopSignals(plan);
+}
+
+uint64_t availableMemory() {
+    uint64_t available = 0;
+    if (FILE* meminfo = fopen("/proc/meminfo", "re")) {
+        char line[256];
+        unsigned long long kib = 0;
+        while (fgets(line, sizeof line, meminfo))
+            if (sscanf(line, "MemAvailable: %llu kB", &kib) == 1)
+                available = static_cast<uint64_t>(kib) * 1024;
+        fclose(meminfo);
+    }
+    // cgroup v2: the limit of the group this process runs in, less what it uses.
+    std::string group;
+    if (FILE* cgroup = fopen("/proc/self/cgroup", "re")) {
+        char line[4096];
+        if (fgets(line, sizeof line, cgroup) && strncmp(line, "0::", 3) == 0) {
+            group = line + 3;
+            group.erase(group.find_last_not_of('\n') + 1);
+        }
+        fclose(cgroup);
+    }
+    unsigned long long limit = 0, used = 0;
+    FILE* max = fopen(("/sys/fs/cgroup" + group + "/memory.max").c_str(), "re");
+    FILE* current = fopen(("/sys/fs/cgroup" + group + "/memory.current").c_str(), "re");
+    if (max && current && fscanf(max, "%llu", &limit) == 1 && fscanf(current, "%llu", &used) == 1)
+        available = std::min<uint64_t>(available, limit > used ? limit - used : 0);
+    if (max)
+        fclose(max);
+    if (current)
+        fclose(current);
+    return available / 4 * 3;
+}
+
+int runRecording(const RecordingPlan& plan, PictureSnapshot* pictures) {
     std::string error;
-    // Before the output is opened: a FIFO waiting for its reader is interrupted too.
-    catchStopSignals(plan);
+    // A stop signal while the pictures were decoded: nothing is started.
+    if (stopSignal)
+        return reportStop(plan, 0);
     OutputFile file;
     const bool numberedFrames = plan.format->extension[0] == '\0';
     if (numberedFrames) {
@@ -215,6 +252,8 @@ int runRecording(const RecordingPlan& plan) {
         if (!written)
             break;
         ++done;
+        if (done == plan.jobs)
+            removePictureSnapshot(pictures);
         showProgress(&progress, done);
     }
     endProgressLine(&progress);

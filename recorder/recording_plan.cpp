@@ -29,6 +29,7 @@ bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, R
     p.seed = seed;
     p.fps = options.fps;
     p.frames = {options.firstFrame, timelineFrameRate / options.fps, options.frameCount};
+    p.cores = cores;
     p.jobs = static_cast<int>(
         std::min<int64_t>(options.jobs > 0 ? options.jobs : cores, options.frameCount));
     // Mesa's rasteriser threads share out the cores the other processes leave.
@@ -46,6 +47,36 @@ bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, R
         av_image_get_buffer_size(p.pixelFormat, p.written.width, p.written.height, 1));
     *plan = p;
     return true;
+}
+
+uint64_t rendererBytes(const uint32_t* widths, const uint32_t* heights, int pictures) {
+    uint64_t bytes = rendererBaseBytes;
+    uint64_t largest = 0;
+    for (int i = 0; i < pictures; ++i) {
+        const uint64_t pixels = static_cast<uint64_t>(widths[i]) * heights[i] * 4;
+        bytes += pixels * 4 / 3;
+        largest = std::max(largest, pixels);
+    }
+    return bytes + 2 * largest;
+}
+
+std::string boundJobsByMemory(RecordingPlan* plan, int jobsAsked, uint64_t bytesPerRenderer,
+                              uint64_t availableBytes) {
+    const uint64_t fitting = std::max<uint64_t>(1, availableBytes / bytesPerRenderer);
+    const bool byMemory = fitting < static_cast<uint64_t>(plan->jobs);
+    if (byMemory) {
+        plan->jobs = static_cast<int>(fitting);
+        plan->rendererThreads = std::max(1, plan->cores / plan->jobs);
+    }
+    if (jobsAsked <= plan->jobs)
+        return "";
+    const std::string lowered =
+        "--jobs " + std::to_string(jobsAsked) + " lowered to " + std::to_string(plan->jobs) + ": ";
+    if (!byMemory)
+        return lowered + "the recording has " + std::to_string(plan->frames.count) + " frames";
+    return lowered + "each rendering process needs about " +
+           std::to_string(bytesPerRenderer >> 20) + " MiB for these pictures, and " +
+           std::to_string(availableBytes >> 20) + " MiB are free for them";
 }
 
 FrameRange workerFrames(const RecordingPlan& plan, int worker) {

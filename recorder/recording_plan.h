@@ -49,9 +49,13 @@ struct RecordingPlan {
     // A rendering process that sends nothing for so long has stopped answering.
     int rendererDeadlineMilliseconds;
     std::string pictures; // folder of the five pictures; empty: the current one
+    // The private folder of the pictures decoded once, which the rendering
+    // processes load instead (picture_snapshot.h); empty: `pictures` itself.
+    std::string picturesDecoded;
     uint32_t seed;
     int fps;
     FrameRange frames;         // the whole recording, in the order it is written
+    int cores;                 // those this process may run on
     int jobs;                  // rendering processes, each drawing every jobs-th frame
     int rendererThreads;       // Mesa's rasteriser threads in each of them
     PictureSize rendered;      // the framebuffer the scene draws into
@@ -67,6 +71,19 @@ struct RecordingPlan {
 // when FFmpeg does not know the format's pixel format.
 bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, RecordingPlan* plan,
                        std::string* error);
+// What one rendering process needs beside the pictures (its context, Mesa,
+// the scene's buffers), measured with the sample pictures.
+constexpr uint64_t rendererBaseBytes = uint64_t{80} << 20;
+// What one rendering process needs with pictures of these sizes: each one's
+// texture with its mipmaps held, and the largest one twice more while it is
+// loaded (the layer's copy and the scene's).
+uint64_t rendererBytes(const uint32_t* widths, const uint32_t* heights, int pictures);
+// Lowers plan->jobs to as many rendering processes as `availableBytes` holds
+// at `bytesPerRenderer` each (at least one). The line to show when --jobs
+// asked for more (`jobsAsked`, 0 for the default) than the plan then has,
+// saying why; empty otherwise.
+std::string boundJobsByMemory(RecordingPlan* plan, int jobsAsked, uint64_t bytesPerRenderer,
+                              uint64_t availableBytes);
 // The frames rendering process `worker` (0 to jobs - 1) draws: the recording's
 // worker-th, then every jobs-th after it.
 FrameRange workerFrames(const RecordingPlan& plan, int worker);

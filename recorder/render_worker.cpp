@@ -52,8 +52,12 @@ int runRenderWorker(const RecordingPlan& plan, int worker, int frameOut) {
         fprintf(stderr, "intro-record: %s\n", error.c_str());
         return renderFailedExit;
     }
-    if (!plan.pictures.empty() && chdir(plan.pictures.c_str()) != 0) {
-        fprintf(stderr, "intro-record: cannot enter '%s': %s\n", plan.pictures.c_str(),
+    // The pictures decoded once, where the recorder put them; the warning
+    // below still names the user's own files.
+    const std::string& loadedFrom =
+        plan.picturesDecoded.empty() ? plan.pictures : plan.picturesDecoded;
+    if (!loadedFrom.empty() && chdir(loadedFrom.c_str()) != 0) {
+        fprintf(stderr, "intro-record: cannot enter '%s': %s\n", loadedFrom.c_str(),
                 strerror(errno));
         return renderFailedExit;
     }

@@ -114,8 +114,9 @@ TEST(FailedRun, LeavesTheOldFileAsItWasAndNothingElse) {
     const std::string folder = makeTemporaryDirectory();
     const std::string streams = makeTemporaryDirectory();
     writeText(folder + "/take.mkv", oldContent);
-    std::vector<std::string> argv = {"/usr/bin/prlimit", "--fsize=100000", INTRO_RECORD_PATH};
-    for (const std::string& argument : record(folder + "/take.mkv", {"-y"}))
+    // Room for the decoded pictures (1.9 MB each), not for half a second of FFV1 (8 MB).
+    std::vector<std::string> argv = {"/usr/bin/prlimit", "--fsize=2500000", INTRO_RECORD_PATH};
+    for (const std::string& argument : record(folder + "/take.mkv", {"-y", "--seconds", "0.5"}))
         argv.push_back(argument);
     SpawnOptions options;
     options.stdoutPath = streams + "/out";

@@ -158,3 +158,84 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FramesOfWorkers, ::testing::ValuesIn(rangeCases
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
+
+namespace {
+
+constexpr uint64_t mib = uint64_t{1} << 20;
+
+TEST(RendererBytes, AreTheBaseAndEachPicturesTextureAndTheLargestTwiceMore) {
+    const uint32_t widths[] = {800, 8000};
+    const uint32_t heights[] = {600, 6000};
+    EXPECT_EQ(rendererBytes(widths, heights, 0), rendererBaseBytes);
+    EXPECT_EQ(rendererBytes(widths, heights, 1),
+              rendererBaseBytes + 800 * 600 * 4 * 4 / 3 + 2 * 800 * 600 * 4);
+    EXPECT_EQ(rendererBytes(widths, heights, 2), rendererBaseBytes + 800 * 600 * 4 * 4 / 3 +
+                                                     uint64_t{8000} * 6000 * 4 * 4 / 3 +
+                                                     2 * uint64_t{8000} * 6000 * 4);
+}
+
+struct BoundCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int cores;
+    int jobsAsked;
+    uint64_t perRenderer;
+    uint64_t available;
+    int jobs;
+    int rendererThreads;
+    const char* line;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const BoundCase boundCases[] = {
+    {"DefaultFits", {"take.mp4"}, 15, 0, 100 * mib, 15 * 100 * mib, 15, 1, ""},
+    // The default is lowered without a word: nothing was asked.
+    {"DefaultByMemory", {"take.mp4"}, 15, 0, 2048 * mib, 5 * 2048 * mib + 1, 5, 3, ""},
+    {"AskedByMemory",
+     {"--jobs", "8", "take.mp4"},
+     4,
+     8,
+     2048 * mib,
+     3 * 2048 * mib,
+     3,
+     1,
+     "--jobs 8 lowered to 3: each rendering process needs about 2048 MiB for these pictures, "
+     "and 6144 MiB are free for them"},
+    {"AskedByFrames",
+     {"--jobs", "1000", "--seconds", "1", "take.mp4"},
+     4,
+     1000,
+     100 * mib,
+     uint64_t{1} << 40,
+     60,
+     1,
+     "--jobs 1000 lowered to 60: the recording has 60 frames"},
+    {"NeverNone",
+     {"--jobs", "2", "take.mp4"},
+     4,
+     2,
+     2048 * mib,
+     100 * mib,
+     1,
+     4,
+     "--jobs 2 lowered to 1: each rendering process needs about 2048 MiB for these pictures, "
+     "and 100 MiB are free for them"},
+};
+
+class JobsBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(JobsBound, KeepsWhatFitsAndSaysWhyWhenAskedForMore) {
+    const BoundCase& c = GetParam();
+    RecordingPlan plan = planOf(c.arguments, c.cores);
+    EXPECT_EQ(boundJobsByMemory(&plan, c.jobsAsked, c.perRenderer, c.available), c.line);
+    EXPECT_EQ(plan.jobs, c.jobs);
+    EXPECT_EQ(plan.rendererThreads, c.rendererThreads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobsBound, ::testing::ValuesIn(boundCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+} // namespace

@@ -115,7 +115,7 @@ TEST(Recording, PictureThatCannotBeLoadedIsOneWarningAndWhiteSlides) {
     ASSERT_TRUE(writeFlatSlides(directory, distinctSlideColours, present));
     const std::string frames = directory + "/frames";
     // Slide 2 over slide 3, both white: the later pictures are not loaded either.
-    const RecorderRun run = runRecorder({"--from", "25", "--seconds", "0.02", "--pictures",
+    const RecorderRun run = runRecorder({"--from", "25", "--seconds", "0.05", "--pictures",
                                          directory, "--frames", frames, "--jobs", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto lines = linesOf(run.err);
