@@ -15,7 +15,7 @@ namespace power_testing {
 
 struct ReadingPace {
     std::size_t bytesAtATime = 64 * 1024; // read from the client at each turn
-    std::chrono::milliseconds pause{2};   // between two reads
+    std::chrono::milliseconds pause{1};   // between two reads
     std::size_t stopAfter = 0;            // bytes of each client taken in all; 0: no end
 };
 
