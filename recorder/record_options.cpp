@@ -56,19 +56,38 @@ std::string usageText() {
            "\n"
            "  --seconds S    length of the recording (default 50, one whole cycle)\n"
            "  --from S       start S seconds into the intro, as if it had run until then\n"
-           "  --seed N       the seed of the roses' random petals (default: the time);\n"
-           "                 the seed used is printed, so a recording can be made again\n" +
+           "  --seed N       the seed of the roses' random petals (default: the system's\n"
+           "                 millisecond tick count, as the intro seeds them); the seed\n"
+           "                 used is printed, so a recording can be made again\n" +
            optionLine("--fps N", "frames per second, a divisor of " + rate + " (default " + rate +
                                      (restricted.empty() ? "" : "; " + restricted) + ")") +
            "  --pictures DIR the folder of the five pictures (default: the current one)\n"
            "  --frames DIR   numbered PNG files frame-000000.png, ... in DIR instead\n"
-           "  --jobs N       rendering processes (default: one per core)\n"
+           "  --jobs N       rendering processes (default: one per core); never more than\n"
+           "                 the frames, nor than the free memory holds for the pictures\n"
            "  -y, --overwrite\n" +
            optionLine("", "replace an existing OUTPUT, or the frame-NNNNNN.png files already "
                           "in DIR; without it an existing one is refused") +
            "  --help         this text\n"
+           "  --             ends the options: OUTPUT may then begin with '-'\n"
+           "Options take their value as --seconds 5 or --seconds=5.\n"
            "\n"
-           "Frame n is the picture the intro draws n / fps seconds after --from.\n";
+           "Frame n is the picture the intro draws n / fps seconds after --from.\n"
+           "\n" +
+           wrapped("OUTPUT is written to a new hidden file beside it and takes its name only "
+                   "once the recording is whole: a run that fails leaves an existing file as it "
+                   "was. An existing OUTPUT is refused, before anything is rendered, unless "
+                   "--overwrite; so is a file that appears at its name while recording. A FIFO "
+                   "or a device is written directly.",
+                   0, 0) +
+           "\n"
+           "Exit status:\n"
+           "  0    the recording is complete\n"
+           "  1    it could not be written or rendered; an existing OUTPUT is left as it was\n"
+           "  2    a bad command line, or an existing OUTPUT or frame files without -y\n"
+           "  129, 130, 143\n"
+           "       stopped by SIGHUP, SIGINT (Ctrl+C) or SIGTERM: the recording ends at the\n"
+           "       last whole frame; stopped before the first, nothing is written\n";
 }
 
 // The longest recording and the latest start: a day, far past any use, and
@@ -120,21 +139,40 @@ std::string recordUsage() {
 ParseOutcome parseRecordOptions(int argc, char** argv, RecordOptions* options, std::string* error) {
     RecordOptions o;
     bool outputGiven = false;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h")
-            return ParseOutcome::Help;
-        if (arg == "--overwrite" || arg == "-y") {
+        std::string arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            // What follows is the output, even a name that begins with '-'.
+            optionsEnded = true;
+            continue;
+        }
+        const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+        // --name=value, as GNU tools take it, beside --name value.
+        const size_t equals = arg.find('=');
+        const bool valueAttached =
+            isOption && arg.compare(0, 2, "--") == 0 && equals != std::string::npos;
+        std::string attached;
+        if (valueAttached) {
+            attached = arg.substr(equals + 1);
+            arg.erase(equals);
+        }
+        if (isOption && (arg == "--help" || arg == "-h" || arg == "--overwrite" || arg == "-y")) {
+            if (valueAttached)
+                return bad(error, arg + " takes no value");
+            if (arg == "--help" || arg == "-h")
+                return ParseOutcome::Help;
             o.overwrite = true;
             continue;
         }
-        if (arg.size() > 1 && arg[0] == '-') {
+        if (isOption) {
             if (arg != "--seconds" && arg != "--from" && arg != "--seed" && arg != "--fps" &&
                 arg != "--pictures" && arg != "--frames" && arg != "--jobs")
                 return bad(error, "unknown option " + shown(arg) + " (see --help)");
-            if (i + 1 >= argc)
+            if (!valueAttached && i + 1 >= argc)
                 return bad(error, arg + " needs a value");
-            const char* value = argv[++i];
+            const std::string valueText = valueAttached ? attached : std::string(argv[++i]);
+            const char* value = valueText.c_str();
             long long whole = 0;
             if (arg == "--seconds") {
                 if (!parseSeconds(value, &o.seconds) || o.seconds <= 0 ||

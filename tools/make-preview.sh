@@ -33,6 +33,6 @@ recorder="$build/intro-record"
   echo "make-preview: no $recorder or sample pictures; build first: cmake --preset linux && cmake --build --preset linux" >&2
   exit 1
 }
-env -u DISPLAY "$recorder" --seed 54838 --from 0.5 --seconds 5 --fps 20 \
+env -u DISPLAY "$recorder" --overwrite --seed 54838 --from 0.5 --seconds 5 --fps 20 \
   --pictures "$build/pictures" "$top/docs/intro-preview.webp" >/dev/null
 echo "make-preview: docs/intro-preview.webp, $(stat -c %s "$top/docs/intro-preview.webp") bytes"

@@ -120,6 +120,18 @@ TEST(OutputFormats, ManualPageListsEveryExtensionOfTheTable) {
         << list;
 }
 
+// What the help says of an existing file, the exit codes and the seed, the page says too.
+TEST(OutputFormats, ManualPageSaysWhatHappensToAnExistingFileAndEveryExitCode) {
+    std::ifstream page(INTRO_RECORD_MANUAL_PAGE);
+    ASSERT_TRUE(page) << INTRO_RECORD_MANUAL_PAGE;
+    std::stringstream text;
+    text << page.rdbuf();
+    for (const char* words :
+         {"millisecond tick count", "\\-\\-overwrite", "129, 130 or 143", "SIGHUP", "SIGTERM",
+          ".B \\-\\-\n", "\\-\\-seconds=5", "left as it was"})
+        EXPECT_NE(text.str().find(words), std::string::npos) << words;
+}
+
 TEST(OutputFormats, ListsForMessagesAndHelp) {
     EXPECT_EQ(knownOutputExtensions(), ".mp4, .webm, .mkv, .webp, .gif");
     EXPECT_EQ(describedOutputExtensions(), ".mp4 (H.264), .webm (VP9), .mkv (FFV1, lossless), "

@@ -4,6 +4,7 @@
 
 #include "recorder_run.h"
 #include "slide_files.h"
+#include "video_file.h"
 
 #include <sys/stat.h>
 
@@ -60,6 +61,15 @@ const BadInput badInputs[] = {
      "1, not 60"},
     {"GifAtThirty", {"--fps", "30", "take.gif"}, 2, "must be one of 20, 10, 5, 4, 2, 1, not 30"},
     {"JobsZero", {"--jobs", "0", "take.mp4"}, 2, "intro-record: --jobs takes a whole number"},
+    {"AttachedValueChecked", {"--seconds=ten", "take.mp4"}, 2, "not 'ten'"},
+    {"AttachedEmptyValue", {"--fps=", "take.mp4"}, 2, "--fps takes a divisor of 60"},
+    {"ValueGivenToAFlag",
+     {"--overwrite=yes", "take.mp4"},
+     2,
+     "intro-record: --overwrite takes no value"},
+    // After --, an option's name is an output's.
+    {"OptionAfterDoubleDash", {"--", "--seconds"}, 2, "unknown kind of output '--seconds'"},
+    {"OutputAndDoubleDash", {"take.mp4", "--", "b.mp4"}, 2, "one output only, not also 'b.mp4'"},
     {"NoPictureFolder",
      {"--pictures", "/nonexistent/pictures", "take.mp4"},
      2,
