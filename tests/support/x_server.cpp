@@ -12,7 +12,9 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,8 +63,22 @@ bool processGone(pid_t pid) {
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
+// Whether a server may answer at the socket's path: one left by a killed
+// server refuses the connection, and a path that is gone has none.
 bool socketListening(const std::string& path) {
-    return readFile("/proc/net/unix").find(" " + path + "\n") != std::string::npos;
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return true;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return true;
+    const bool answered =
+        connect(probe, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) == 0;
+    const bool none = !answered && (errno == ECONNREFUSED || errno == ENOENT);
+    close(probe);
+    return !none;
 }
 
 bool socketListening(int number) {
