@@ -190,7 +190,7 @@ uint64_t availableMemory() {
         fclose(max);
     if (current)
         fclose(current);
-    return available / 4 * 3;
+    return available / 2;
 }
 
 int runRecording(const RecordingPlan& plan, PictureSnapshot* pictures) {

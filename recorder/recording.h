@@ -11,9 +11,9 @@ constexpr int recordingFailedExit = 1;
 
 // The cores this process may run on, for makeRecordingPlan.
 int availableCores();
-// The memory the rendering processes may take: three quarters of what the
-// system (or this process's cgroup, where it has a limit) has free, the rest
-// left to the encoder and to everything else running.
+// The memory the rendering processes may take: half of what the system (or
+// this process's cgroup, where it has a limit) has free, the rest left to the
+// encoder, the page cache and everything else running.
 uint64_t availableMemory();
 // From here on a stop signal of the plan's ends the recording at its last
 // whole frame (and one before it, before anything is rendered).
