@@ -1,6 +1,7 @@
 # Manual pages: each NAME.SECTION.in in a folder is filled in from the build's
 # variables (the program's own names, folders and captions), compressed and
-# installed into man/manSECTION. A new page is one more file there.
+# installed into man/manSECTION, in the install component (the package) named
+# after its program. A new page is one more file there.
 #   intro_add_manual_pages(FOLDER)
 include(${CMAKE_CURRENT_LIST_DIR}/IntroCompress.cmake)
 
@@ -22,7 +23,8 @@ function(intro_add_manual_pages folder)
     set(compressed ${CMAKE_BINARY_DIR}/packaging/man/gz/${page}.gz)
     configure_file(${template} ${plain} @ONLY)
     intro_compress(${plain} ${compressed})
-    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+            COMPONENT ${program})
     list(APPEND pages ${compressed})
   endforeach()
   add_custom_target(manual_pages ALL DEPENDS ${pages})

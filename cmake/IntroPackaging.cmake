@@ -1,10 +1,16 @@
 # What `cmake --install` lays out and the packages CPack makes of it:
 #   Windows: a zip with intro.exe, the five sample pictures and a readme, side by side
 #            (the program loads the pictures from its current directory).
-#   Linux:   a tarball and a .deb: the program in lib/intro, the pictures in
-#            share/intro, a launcher in bin that starts it there or among the
-#            user's own pictures, a menu entry with its icon, manual pages,
-#            AppStream data, the licence and the changelog.
+#   Linux:   two packages, each a .deb and a tarball, one per install
+#            component, as Debian splits a program from its companion tool:
+#            intro    the program in lib/intro, the pictures in share/intro, a
+#                     launcher in bin that starts it there or among the user's
+#                     own pictures, a menu entry with its icon, intro(1) and
+#                     AppStream data;
+#            intro-record  (where the build has it) the recorder in bin and
+#                     intro-record(1); it reads no file of intro's, so it does
+#                     not depend on it, and intro links no FFmpeg library.
+#            Each has the licence and the changelog in its own doc folder.
 # The pictures' names, INTRO_PICTURE_NAMES, are the program's own list, read by
 # the top-level CMakeLists.txt.
 set(CPACK_PACKAGE_NAME intro)
@@ -68,7 +74,12 @@ else()
   include(${CMAKE_CURRENT_LIST_DIR}/IntroManualPages.cmake)
   set(program_dir ${CMAKE_INSTALL_LIBDIR}/intro)
   set(picture_dir ${CMAKE_INSTALL_DATADIR}/intro)
-  set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/intro)
+  # Install components are named after their package and program: the manual
+  # pages find theirs by the program's name (IntroManualPages.cmake).
+  set(packages intro)
+  if(INTRO_RECORDER)
+    list(APPEND packages intro-record)
+  endif()
   set(packaging ${PROJECT_SOURCE_DIR}/packaging/linux)
   set(generated ${CMAKE_BINARY_DIR}/packaging)
   # The application's id names its menu entry, icon and AppStream data.
@@ -78,12 +89,12 @@ else()
   # The .deb's prefix (CPack's own for it), for the paths the manual names.
   set(deb_prefix /usr)
 
-  install(TARGETS intro RUNTIME DESTINATION ${program_dir})
+  install(TARGETS intro RUNTIME DESTINATION ${program_dir} COMPONENT intro)
   # The recorder reads no files of its own, so it lies in PATH itself.
   if(INTRO_RECORDER)
-    install(TARGETS intro-record RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS intro-record RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT intro-record)
   endif()
-  install(FILES ${INTRO_PICTURES} DESTINATION ${picture_dir})
+  install(FILES ${INTRO_PICTURES} DESTINATION ${picture_dir} COMPONENT intro)
   # The launcher finds both folders from where it lies, so a tarball unpacked
   # anywhere works as well as the .deb under /usr.
   file(RELATIVE_PATH launcher_to_program /bin-dir/${CMAKE_INSTALL_BINDIR}
@@ -92,9 +103,9 @@ else()
        /bin-dir/${picture_dir})
   list(JOIN INTRO_PICTURE_NAMES " " launcher_picture_names)
   configure_file(${packaging}/intro.sh.in ${generated}/intro @ONLY)
-  install(PROGRAMS ${generated}/intro DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${generated}/intro DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT intro)
   install(FILES ${packaging}/${INTRO_APP_ID}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT intro)
 
   # The icon at the .ico's own 32 pixels and at the sizes desktops draw large,
   # each drawn by the same generator at its size.
@@ -107,7 +118,8 @@ else()
       DEPENDS make_icon
       COMMENT "Drawing the ${size} pixel icon"
       VERBATIM)
-    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            COMPONENT intro)
     list(APPEND icons ${icon})
   endforeach()
 
@@ -137,7 +149,6 @@ else()
   configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
   intro_compress(${generated}/changelog ${generated}/gz/changelog.gz)
   add_custom_target(deb_changelog ALL DEPENDS ${generated}/gz/changelog.gz)
-  install(FILES ${generated}/gz/changelog.gz DESTINATION ${doc_dir})
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
   string(REGEX REPLACE ".*\nCopyright \\(c\\) [^\n]*\n+" "" licence "${licence}")
   string(STRIP "${licence}" licence)
@@ -145,7 +156,11 @@ else()
   string(REPLACE "\n" "\n " licence "${licence}")
   set(INTRO_LICENCE_TEXT " ${licence}")
   configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
-  install(FILES ${generated}/copyright DESTINATION ${doc_dir})
+  # Debian wants both in each package's own folder.
+  foreach(package IN LISTS packages)
+    install(FILES ${generated}/gz/changelog.gz ${generated}/copyright
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${package})
+  endforeach()
 
   # AppStream data for software centres: the description's paragraphs as <p>.
   string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" paragraphs)
@@ -153,22 +168,45 @@ else()
   set(INTRO_METAINFO_DESCRIPTION "    <p>${paragraphs}</p>")
   configure_file(${packaging}/${INTRO_APP_ID}.metainfo.xml.in
                  ${generated}/${INTRO_APP_ID}.metainfo.xml @ONLY)
-  install(FILES ${generated}/${INTRO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${generated}/${INTRO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+          COMPONENT intro)
   add_custom_target(desktop_icons ALL DEPENDS ${icons})
 
   set(CPACK_GENERATOR TGZ DEB)
-  set(CPACK_PACKAGE_FILE_NAME intro-${CPACK_PACKAGE_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_STRIP_FILES ON)
+  # One package of each kind per component, the same split in both: a
+  # tarball each, named and unpacked as its package, so the recorder's alone
+  # brings no pictures and the intro's no FFmpeg.
+  set(CPACK_COMPONENTS_ALL ${packages})
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_INTRO_ARCHIVE_FOLDER intro-${CPACK_PACKAGE_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/IntroCPackOptions.cmake)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # Both from one source, whose changelog each carries.
+  set(CPACK_DEBIAN_PACKAGE_SOURCE intro)
+  foreach(package IN LISTS packages)
+    string(TOUPPER ${package} component)
+    set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${package})
+    set(CPACK_ARCHIVE_${component}_FILE_NAME
+        ${package}-${CPACK_PACKAGE_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  endforeach()
+  # Each package's description is its own, its summary the first line. CPack
+  # would put the project's summary before each; it leaves its default alone.
+  set(CPACK_DEBIAN_INTRO_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${INTRO_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${INTRO_HOMEPAGE})
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # libegl1 only recommends Mesa's EGL, without which the recorder finds no context.
   if(INTRO_RECORDER)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl-mesa0")
+    file(READ ${packaging}/intro-record-description.txt CPACK_DEBIAN_INTRO-RECORD_DESCRIPTION)
+    set(CPACK_DEBIAN_INTRO-RECORD_PACKAGE_SECTION video)
+    # libegl1 only recommends Mesa's EGL, without which the recorder finds no context.
+    set(CPACK_DEBIAN_INTRO-RECORD_PACKAGE_DEPENDS "libegl-mesa0")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${packaging}/intro-record-description.txt)
   endif()
-  set(CPACK_DEB_COMPONENT_INSTALL OFF)
 endif()
 
 include(CPack)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the packages of both builds with CPack, lists what they hold and checks
-# it: the Windows zip, the Linux tarball and .deb; that Debian's own checkers
-# (lintian, desktop-file-validate, appstreamcli, man) find nothing to warn
-# about in the .deb; that its icons are the sizes their folders name; and that
-# the Linux launcher starts the program among the user's own pictures or the
-# samples.
+# it: the Windows zip; the Linux packages intro and (where the build has the
+# recorder) intro-record, each a tarball and a .deb holding its own files
+# alone; that intro depends on no FFmpeg library and intro-record, binary and
+# package, on no X11 one; that Debian's own checkers (lintian,
+# desktop-file-validate, appstreamcli, man) find nothing to warn about in the
+# .debs; that the icons are the sizes their folders name; and that the Linux
+# launcher starts the program among the user's own pictures or the samples.
 #   check-packages.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
 linux_build="${1:?usage: check-packages.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR}"
@@ -45,37 +47,71 @@ expect "$zip_listing" "${expected[@]}"
 timeout 60 unzip -q "$zip" -d "$work/unzipped"
 cmp -s "$work/unzipped/$top/intro.exe" "$windows_build/intro.exe" || fail "the zip's intro.exe is not the built one"
 
-echo "== Linux tarball"
+echo "== Linux tarballs and .debs"
 timeout 300 cpack --config "$linux_build/CPackConfig.cmake" -B "$work/linux" >"$work/linux.log" 2>&1 ||
   { cat "$work/linux.log" >&2; fail "cpack of the Linux build"; }
-tarball=$(ls "$work"/linux/*.tar.gz)
-top=$(basename "$tarball" .tar.gz)
-tar_listing=$(timeout 60 tar -tzf "$tarball")
-echo "$tar_listing"
-# What a desktop and Debian look for, under the prefix.
+# What a desktop and Debian look for, under the prefix, package by package.
 app_id=org.velloria.intro
-installed=(bin/intro bin/intro-record lib/intro/intro "share/applications/$app_id.desktop"
-  "share/metainfo/$app_id.metainfo.xml" share/man/man1/intro.1.gz share/man/man1/intro-record.1.gz
-  share/doc/intro/copyright share/doc/intro/changelog.gz)
 icon_sizes=(32 48 128 256)
-for size in "${icon_sizes[@]}"; do installed+=("share/icons/hicolor/${size}x$size/apps/$app_id.png"); done
-for p in $pictures; do installed+=("share/intro/$p"); done
-expected=()
-for path in "${installed[@]}"; do expected+=("$top/$path"); done
-expect "$tar_listing" "${expected[@]}"
+intro_files=(bin/intro lib/intro/intro "share/applications/$app_id.desktop"
+  "share/metainfo/$app_id.metainfo.xml" share/man/man1/intro.1.gz
+  share/doc/intro/copyright share/doc/intro/changelog.gz)
+for size in "${icon_sizes[@]}"; do intro_files+=("share/icons/hicolor/${size}x$size/apps/$app_id.png"); done
+for p in $pictures; do intro_files+=("share/intro/$p"); done
+record_files=(bin/intro-record share/man/man1/intro-record.1.gz
+  share/doc/intro-record/copyright share/doc/intro-record/changelog.gz)
+packages=(intro)
+[ -x "$linux_build/intro-record" ] && packages+=(intro-record)
+[ "$(find "$work/linux" -maxdepth 1 -name '*.deb' | wc -l)" -eq "${#packages[@]}" ] ||
+  fail "cpack made other .debs than ${packages[*]}: $(cd "$work/linux" && echo ./*.deb)"
+# Both tarballs unpack into one folder, as both .debs into /usr.
+folder=""
+# files_of PACKAGE: the files the package holds, one a line, sorted.
+files_of() {
+  case "$1" in
+  intro) printf '%s\n' "${intro_files[@]}" ;;
+  intro-record) printf '%s\n' "${record_files[@]}" ;;
+  esac | sort
+}
+for package in "${packages[@]}"; do
+  tarball=$(ls "$work/linux/$package"-[0-9]*.tar.gz)
+  tar_listing=$(timeout 60 tar -tzf "$tarball")
+  echo "-- $(basename "$tarball")"
+  echo "$tar_listing"
+  top=${tar_listing%%/*}
+  [ -z "$folder" ] || [ "$top" = "$folder" ] || fail "$(basename "$tarball") unpacks into $top, not $folder"
+  folder=$top
+  [ "$(grep -v '/$' <<<"$tar_listing" | sed "s|^$top/||" | sort)" = "$(files_of "$package")" ] ||
+    fail "$(basename "$tarball") holds other files than the $package package's"
+  deb=$(ls "$work/linux/${package}"_*.deb)
+  deb_listing=$(timeout 60 dpkg-deb -c "$deb" | awk '{print $6}')
+  echo "-- $(basename "$deb")"
+  echo "$deb_listing"
+  [ "$(grep -v '/$' <<<"$deb_listing" | sed 's|^\./usr/||' | sort)" = "$(files_of "$package")" ] ||
+    fail "$(basename "$deb") holds other files than the $package package's"
+  timeout 60 dpkg-deb -f "$deb" Package Version Architecture Section Depends Maintainer
+done
+intro_depends=$(dpkg-deb -f "$work"/linux/intro_*.deb Depends)
+! grep -qE '(^|[ ,|])lib(av|sw|postproc)[a-z]*[0-9]' <<<"$intro_depends" ||
+  fail "intro depends on FFmpeg's libraries: $intro_depends"
+if [ -x "$linux_build/intro-record" ]; then
+  x11_libraries='lib(x11|xext|xft|xrandr|xss|glx|dbus-1)-?[0-9]'
+  record_depends=$(dpkg-deb -f "$work"/linux/intro-record_*.deb Depends)
+  ! grep -qE "(^|[ ,|])$x11_libraries" <<<"$record_depends" ||
+    fail "intro-record's package depends on a window-system library: $record_depends"
+  mkdir "$work/record-deb"
+  timeout 60 dpkg-deb -x "$work"/linux/intro-record_*.deb "$work/record-deb"
+  needed=$(LC_ALL=C readelf -d "$work/record-deb/usr/bin/intro-record" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  echo "intro-record needs: $(tr '\n' ' ' <<<"$needed")"
+  ! grep -qE '^lib(X11|Xext|Xft|Xrandr|Xss|GLX|GL|dbus-1)\.so' <<<"$needed" ||
+    fail "intro-record links a window-system library: $(tr '\n' ' ' <<<"$needed")"
+fi
 
-echo "== Linux .deb"
-deb=$(ls "$work"/linux/*.deb)
-deb_listing=$(timeout 60 dpkg-deb -c "$deb" | awk '{print $6}')
-echo "$deb_listing"
-expected=()
-for path in "${installed[@]}"; do expected+=("./usr/$path"); done
-expect "$deb_listing" "${expected[@]}"
-timeout 60 dpkg-deb -f "$deb" Package Version Architecture Depends Maintainer
-
-echo "== Debian's checks of the .deb"
+echo "== Debian's checks of the .debs"
 mkdir "$work/deb"
-timeout 60 dpkg-deb -x "$deb" "$work/deb"
+for package in "${packages[@]}"; do
+  timeout 60 dpkg-deb -x "$work/linux/${package}"_*.deb "$work/deb"
+done
 usr="$work/deb/usr"
 for tool in lintian desktop-file-validate appstreamcli man; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup-debian.sh installs it)"
@@ -83,8 +119,11 @@ done
 # Informational tags are fine; anything above fails the check. Its own
 # temporary files go with the work folder (it leaves one in /tmp otherwise).
 mkdir "$work/lintian-tmp"
-TMPDIR="$work/lintian-tmp" timeout 300 lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>/dev/null ||
-  fail "lintian reports errors or warnings about the .deb (above)"
+for package in "${packages[@]}"; do
+  TMPDIR="$work/lintian-tmp" timeout 300 lintian --fail-on error,warning --tag-display-limit 0 \
+    "$work/linux/${package}"_*.deb 2>/dev/null ||
+    fail "lintian reports errors or warnings about the $package .deb (above)"
+done
 timeout 60 desktop-file-validate "$usr/share/applications/$app_id.desktop" ||
   fail "desktop-file-validate reports problems in the menu entry"
 timeout 60 appstreamcli validate --no-net "$usr/share/metainfo/$app_id.metainfo.xml" ||
@@ -122,8 +161,8 @@ grep -qx "StartupWMClass=$(basename "$usr/lib/intro/intro")" "$usr/share/applica
 
 echo "== launcher and menu entry"
 mkdir "$work/unpacked"
-timeout 60 tar -xzf "$tarball" -C "$work/unpacked"
-root="$work/unpacked/$top"
+timeout 60 tar -xzf "$work/linux/intro"-[0-9]*.tar.gz -C "$work/unpacked"
+root="$work/unpacked/$folder"
 samples=$(cd "$root/share/intro" && pwd -P)
 exec_line=$(sed -n 's/^Exec=//p' "$root/share/applications/$app_id.desktop")
 # A stand-in for the program reports where it was started and with what;
