@@ -121,7 +121,7 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     // order.
     std::vector<int> order;
     std::vector<double> firstSeen;
-    std::vector<double> lastUnseen; // the sample before: the change began after it
+    std::vector<double> lastUnseen; // the grab before: the change began after it
     // A colour that was gone from the middle for a while and shows there again.
     // Gone means seen absent: on a loaded machine two samples can lie more than
     // two seconds apart, and a colour present in both has not begun again.
@@ -129,6 +129,7 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
     bool seenAbsent[5] = {};
     bool first = true;
     double previousSample = -100;
+    double firstDrawn = NAN; // the first grab showing any slide
     for (const Sample& s : samples) {
         const double sampleBefore = previousSample;
         previousSample = s.seconds;
@@ -137,6 +138,8 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
             any = any || s.shares[c] > 0;
         if (!any)
             continue;
+        if (std::isnan(firstDrawn))
+            firstDrawn = s.seconds;
         for (int c = 0; c < 5; ++c) {
             if (!s.inMiddle[c]) {
                 seenAbsent[c] = true;
@@ -145,7 +148,10 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
             if (!first && seenAbsent[c] && s.seconds - lastPresent[c] > 2.0) {
                 order.push_back(c);
                 firstSeen.push_back(s.seconds);
-                lastUnseen.push_back(sampleBefore);
+                // The show's first rose can grow while the first frames are on
+                // their way (their textures made, under load slowly), so the
+                // grab before it does not bound when it began.
+                lastUnseen.push_back(sampleBefore > firstDrawn ? sampleBefore : NAN);
             }
             lastPresent[c] = s.seconds;
             seenAbsent[c] = false;
@@ -209,7 +215,9 @@ TEST(SlideCycle, SlidesComeRoundInOrderAndTheRoseOpensOntoTheNext) {
         began[i] = starts[starts.size() / 2];
         // It grew from a point, after the last grab without its colour and
         // before the first with it, but for a frame's delay either way.
-        EXPECT_GT(began[i], lastUnseen[i] - 0.35) << "the rose did not start from a point";
+        if (!std::isnan(lastUnseen[i])) {
+            EXPECT_GT(began[i], lastUnseen[i] - 0.35) << "the rose did not start from a point";
+        }
         EXPECT_LT(began[i], firstSeen[i] + 0.3) << "the rose did not start from a point";
     }
     int timedChanges = 0;
