@@ -9,8 +9,13 @@
 #            have installed no Wine, no mingw-w64, no Wayland compositor and no
 #            desktop (GNOME, KDE, Xfce, i3)
 #   test     the test command
-#   package  the .deb of that build, installed with apt-get into a second fresh
-#            root of the same release and run there from PATH on a private Xvfb
+#   package  the two .debs of that build, intro and intro-record: what each
+#            would bring onto the bare root, with and without its recommends
+#            (apt-get's simulation, before anything is installed), then both
+#            installed with apt-get into a second fresh root of the same
+#            release and run there from PATH: the intro through its dialog on
+#            a private Xvfb, the recorder into a short MP4 read back by
+#            FFmpeg's ffprobe
 #
 # Each step says how long it took and how many packages (and megabytes) the
 # root holds beyond the bare base after it.
@@ -316,20 +321,49 @@ if [ -z "$only" ] || [ "$only" = test ]; then
 fi
 [ -z "$only" ] || [ "$only" = package ] || exit 0
 
-# The package of that build, with the facts its scripts read, into a second
-# bare root of the release: apt-get brings what the .deb says it depends on and
-# nothing else, then its manual page must show and the installed launcher runs
-# the intro. Xvfb, xdotool and man-db are what drives and reads it, not what it
-# needs.
+# The packages of that build, with the facts its scripts read, into a second
+# bare root of the release: apt-get brings what the .debs say they depend on
+# and nothing else, then their manual pages must show, the installed launcher
+# runs the intro and the recorder writes a video that FFmpeg reads back. Xvfb,
+# xdotool, man-db and ffmpeg are what drives and reads them, not what they need.
 in_root "$root" package "rm -rf build/packages && cpack -G DEB --config build/linux/CPackConfig.cmake -B build/packages >/dev/null && build/linux/tools/intro_facts/intro_facts >build/packages/facts"
 mkdir -p "$package_root"
 tar -xzf "$base" -C "$package_root"
 settle_root "$package_root"
 mkdir -p "$package_root$project"
-git -C "$top" archive HEAD tools/run-intro.sh tools/command-line.sh tools/private-xvfb.sh resources/resource_ids.h | tar -x -C "$package_root$project"
+git -C "$top" archive HEAD tools/run-intro.sh tools/command-line.sh tools/private-xvfb.sh tools/temporary-directory.sh resources/resource_ids.h | tar -x -C "$package_root$project"
 cp "$root$project"/build/packages/*.deb "$root$project/build/packages/facts" "$package_root/tmp/"
 cp "$root$project"/build/packages/*.deb "$work/"
-deb=$(basename "$(ls "$package_root"/tmp/*.deb)")
-in_root "$package_root" installed "apt-get update -q && apt-get install -y -q --no-install-recommends /tmp/$deb xvfb xdotool man-db && man intro >/dev/null && tools/run-intro.sh --virtual-screen --installed /tmp/facts"
-say "package: $deb, depending on $(dpkg-deb -f "$work/$deb" Depends)"
+intro_deb=$(basename "$(ls "$package_root"/tmp/intro_*.deb)")
+record_deb=$(basename "$(ls "$package_root"/tmp/intro-record_*.deb)")
+# What each package alone brings onto the bare root, as `apt-get install
+# ./PACKAGE.deb` would, with recommends (apt's default) and without: the
+# packages of apt's simulation, the package among them, and their installed
+# size, read from the archive's lists (the .deb's own from the .deb).
+cat >"$package_root/tmp/sizes.sh" <<'SIZES'
+set -euo pipefail
+apt-get update -q >/dev/null
+for deb in "$@"; do
+  own=$(dpkg-deb -f "$deb" Package)
+  own_kb=$(dpkg-deb -f "$deb" Installed-Size)
+  for recommends in --install-recommends --no-install-recommends; do
+    mapfile -t brought < <(apt-get install -s -q "$recommends" "$deb" | awk '$1 == "Inst" { print $2 }')
+    others=()
+    for name in "${brought[@]}"; do [ "$name" = "$own" ] || others+=("$name"); done
+    kb=$(apt-cache show --no-all-versions "${others[@]}" | awk -v own="$own_kb" '
+      $1 == "Installed-Size:" { kb += $2 } END { print kb + own }')
+    echo "$(basename "$deb") $recommends ${#brought[@]} $kb"
+  done
+done
+SIZES
+in_root "$package_root" sizes "bash /tmp/sizes.sh /tmp/$intro_deb /tmp/$record_deb >/tmp/sizes"
+while read -r deb recommends count kb; do
+  with=with
+  [ "$recommends" = --install-recommends ] || with=without
+  # In apt-get's own megabytes (10^6 bytes of 1024-byte kB), the figure it asks about.
+  say "package: $deb brings $count packages ($(((kb * 1024 + 500000) / 1000000)) MB) onto the bare $release root, $with recommends"
+done <"$package_root/tmp/sizes"
+in_root "$package_root" installed "apt-get install -y -q --no-install-recommends /tmp/$intro_deb /tmp/$record_deb xvfb xdotool man-db ffmpeg && man intro >/dev/null && man intro-record >/dev/null && tools/run-intro.sh --virtual-screen --installed /tmp/facts && cd /tmp && intro-record --seconds 0.5 --pictures /usr/share/intro /tmp/installed.mp4 && test \"\$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=codec_name,nb_read_frames -of csv=p=0 /tmp/installed.mp4)\" = h264,30"
+say "package: $intro_deb, depending on $(dpkg-deb -f "$work/$intro_deb" Depends)"
+say "package: $record_deb, depending on $(dpkg-deb -f "$work/$record_deb" Depends)"
 say "all passed in $((SECONDS - started)) s on a fresh $release root"
