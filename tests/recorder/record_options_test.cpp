@@ -114,4 +114,20 @@ TEST(Help, DescribesTheOptionsOnStdout) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
+// What a user reads there of an existing file, the exit codes and the seed.
+TEST(Help, SaysWhatHappensToAnExistingFileAndEveryExitCode) {
+    const RecorderRun run = runRecorder({"--help"});
+    for (const char* words : {"millisecond tick count", "unless --overwrite", "129", "130", "143",
+                              "SIGHUP", "SIGTERM", "--seconds=5", "  --  "})
+        EXPECT_NE(run.out.find(words), std::string::npos) << words;
+}
+
+TEST(DoubleDash, LetsTheOutputBeginWithADashAndValuesFollowAnEqualsSign) {
+    const std::string directory = makeTemporaryDirectory();
+    const RecorderRun run = runRecorder(
+        {"--seconds=0.05", "--pictures=" + samplePictures(), "--", "-take.mkv"}, directory);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readVideoFile(directory + "/-take.mkv").frames, 3);
+}
+
 } // namespace
