@@ -57,7 +57,7 @@ uint64_t rendererBytes(const uint32_t* widths, const uint32_t* heights, int pict
         bytes += pixels * 4 / 3;
         largest = std::max(largest, pixels);
     }
-    return bytes + 2 * largest;
+    return bytes + largest * 10 / 3;
 }
 
 std::string boundJobsByMemory(RecordingPlan* plan, int jobsAsked, uint64_t bytesPerRenderer,

@@ -75,8 +75,9 @@ bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, R
 // the scene's buffers), measured with the sample pictures.
 constexpr uint64_t rendererBaseBytes = uint64_t{80} << 20;
 // What one rendering process needs with pictures of these sizes: each one's
-// texture with its mipmaps held, and the largest one twice more while it is
-// loaded (the layer's copy and the scene's).
+// texture with its mipmaps held, and while the largest is loaded, its
+// layer's copy, the scene's and the mipmaps GLU builds (measured: 4.5 GB for
+// one picture of 16384 x 16384, 1.9 GB for five of 8000 x 6000).
 uint64_t rendererBytes(const uint32_t* widths, const uint32_t* heights, int pictures);
 // Lowers plan->jobs to as many rendering processes as `availableBytes` holds
 // at `bytesPerRenderer` each (at least one). The line to show when --jobs

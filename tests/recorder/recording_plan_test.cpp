@@ -163,15 +163,15 @@ namespace {
 
 constexpr uint64_t mib = uint64_t{1} << 20;
 
-TEST(RendererBytes, AreTheBaseAndEachPicturesTextureAndTheLargestTwiceMore) {
+TEST(RendererBytes, AreTheBaseEachPicturesTextureAndTheLargestsCopiesWhileLoaded) {
     const uint32_t widths[] = {800, 8000};
     const uint32_t heights[] = {600, 6000};
     EXPECT_EQ(rendererBytes(widths, heights, 0), rendererBaseBytes);
     EXPECT_EQ(rendererBytes(widths, heights, 1),
-              rendererBaseBytes + 800 * 600 * 4 * 4 / 3 + 2 * 800 * 600 * 4);
+              rendererBaseBytes + 800 * 600 * 4 * 4 / 3 + 800 * 600 * 4 * 10 / 3);
     EXPECT_EQ(rendererBytes(widths, heights, 2), rendererBaseBytes + 800 * 600 * 4 * 4 / 3 +
                                                      uint64_t{8000} * 6000 * 4 * 4 / 3 +
-                                                     2 * uint64_t{8000} * 6000 * 4);
+                                                     uint64_t{8000} * 6000 * 4 * 10 / 3);
 }
 
 struct BoundCase {
