@@ -189,7 +189,10 @@ TEST(TwoRecorders, OnOneNameOneWinsAndTheOtherSaysSo) {
         stopProcess(b);
     ASSERT_TRUE(codeA && codeB);
     const bool aWon = *codeA == 0;
-    EXPECT_EQ(*codeA + *codeB, 1) << "exit codes " << *codeA << " and " << *codeB;
+    // The loser meets the winner's file at the end (1), or, started late, at its start (2).
+    const int loserCode = aWon ? *codeB : *codeA;
+    EXPECT_TRUE((*codeA == 0 || *codeB == 0) && (loserCode == 1 || loserCode == 2))
+        << "exit codes " << *codeA << " and " << *codeB;
     const std::string loserErr = readFile((aWon ? second : first) + "/err");
     EXPECT_EQ(linesOf(loserErr).size(), 1u) << loserErr;
     EXPECT_TRUE(loserErr.find("was made by another program while recording") != std::string::npos ||
