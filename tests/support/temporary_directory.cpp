@@ -80,13 +80,14 @@ $path
   done
   for display in $displays; do
     number=${display%:*} server=${display#*:} lock=/tmp/.X${display%:*}-lock waited=0
+    # stderr first: a lock the server never made is no line on the test's stderr
     while [ $waited -lt 50 ]; do
-      holder=$(tr -d ' \n' <"$lock" 2>/dev/null)
+      holder=$(tr -d ' \n' 2>/dev/null <"$lock")
       gone "$server" && { [ -z "$holder" ] || gone "$holder"; } && ! listening "$number" && break
       sleep 0.1
       waited=$((waited + 1))
     done
-    holder=$(tr -d ' \n' <"$lock" 2>/dev/null)
+    holder=$(tr -d ' \n' 2>/dev/null <"$lock")
     if [ -n "$holder" ] && gone "$holder"; then rm -f "$lock"; fi
     listening "$number" || rm -f "/tmp/.X11-unix/X$number"
   done
