@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ bool operator==(const RecordOptions& a, const RecordOptions& b) {
     return a.output == b.output && a.numberedFrames == b.numberedFrames && a.format == b.format &&
            a.pictures == b.pictures && a.seconds == b.seconds && a.from == b.from &&
            a.seedGiven == b.seedGiven && a.seed == b.seed && a.fps == b.fps && a.jobs == b.jobs &&
-           a.firstFrame == b.firstFrame && a.frameCount == b.frameCount;
+           a.overwrite == b.overwrite && a.firstFrame == b.firstFrame &&
+           a.frameCount == b.frameCount;
 }
 
 RecordOptions sentinel() {
@@ -77,10 +79,14 @@ std::vector<std::string> commandLineOf(const RecordOptions& o) {
         arguments.insert(arguments.end(), {"--seed", std::to_string(o.seed)});
     if (!o.pictures.empty())
         arguments.insert(arguments.end(), {"--pictures", o.pictures});
+    if (o.overwrite)
+        arguments.push_back("--overwrite");
+    // An option's value is taken as it is; a lone output needs "--" before it
+    // where it begins with '-'.
     if (o.numberedFrames)
         arguments.insert(arguments.end(), {"--frames", o.output});
     else
-        arguments.push_back(o.output);
+        arguments.insert(arguments.end(), {"--", o.output});
     return arguments;
 }
 
@@ -116,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzCheck(parse(commandLineOf(options), &again, &error) == ParseOutcome::Record &&
                   again == options,
               "the options written as a command line parse to the same");
+    // After "--" a --help is a name, not an option.
+    if (std::find(arguments.begin(), arguments.end(), "--") != arguments.end())
+        return 0;
     arguments.push_back("--help");
     fuzzCheck(parse(arguments, &again, &error) == ParseOutcome::Help,
               "--help after a whole command line asks for help");
