@@ -2,6 +2,7 @@
 // made and nothing rendered.
 #include <gtest/gtest.h>
 
+#include "recorder/record_options.h"
 #include "recorder_run.h"
 #include "slide_files.h"
 #include "video_file.h"
@@ -104,6 +105,72 @@ TEST_P(BadCommandLine, SaysSoInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadCommandLine, ::testing::ValuesIn(badInputs),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The ends of each range the help and the manual page give are accepted:
+// --from from 0, --seed the whole of 0 to 4294967295 (a tick count past
+// 2^31 ms, 24.8 days of uptime, is printed and must be given back).
+struct AcceptedEdge {
+    const char* name;
+    std::vector<std::string> arguments;
+    double from;
+    int64_t firstFrame;
+    uint32_t seed; // with --seed given, else 0
+    int jobs;
+    int fps;
+};
+
+void PrintTo(const AcceptedEdge& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const AcceptedEdge acceptedEdges[] = {
+    {"FromZero", {"--from", "0"}, 0.0, 0, 0, 0, 60},
+    {"FromADay", {"--from", "86400", "--seconds", "1"}, 86400.0, 5184000, 0, 0, 60},
+    {"SeedZero", {"--seed", "0"}, 0.0, 0, 0, 0, 60},
+    {"SeedPastTwoToTheThirtyOne", {"--seed", "2147483648"}, 0.0, 0, 2147483648u, 0, 60},
+    {"SeedLargest", {"--seed", "4294967295"}, 0.0, 0, 4294967295u, 0, 60},
+    {"OneJob", {"--jobs", "1"}, 0.0, 0, 0, 1, 60},
+    {"MostJobs", {"--jobs", "1024"}, 0.0, 0, 0, 1024, 60},
+    {"OneFramePerSecond", {"--fps", "1"}, 0.0, 0, 0, 0, 1},
+};
+
+class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedEdge> {};
+
+TEST_P(AcceptedCommandLine, TakesTheValueAtTheEdgeOfItsRange) {
+    const AcceptedEdge& c = GetParam();
+    std::vector<std::string> words = {"intro-record"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    words.push_back("take.mp4");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    RecordOptions options;
+    std::string error;
+    ASSERT_EQ(parseRecordOptions(static_cast<int>(argv.size()), argv.data(), &options, &error),
+              ParseOutcome::Record)
+        << error;
+    EXPECT_EQ(options.from, c.from);
+    EXPECT_EQ(options.firstFrame, c.firstFrame);
+    EXPECT_EQ(options.seed, c.seed);
+    EXPECT_EQ(options.seedGiven, c.arguments[0] == "--seed");
+    EXPECT_EQ(options.jobs, c.jobs);
+    EXPECT_EQ(options.fps, c.fps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, AcceptedCommandLine, ::testing::ValuesIn(acceptedEdges),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// As a user gives them: the recording starts at the first frame with the
+// largest seed, and says so.
+TEST(EdgeValues, RecordFromZeroWithTheLargestSeed) {
+    const std::string directory = makeTemporaryDirectory();
+    const RecorderRun run = runRecorder({"--from", "0", "--seed", "4294967295", "--seconds", "0.02",
+                                         "--pictures", samplePictures(), "take.mkv"},
+                                        directory);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "seed 4294967295\n");
+    EXPECT_EQ(readVideoFile(directory + "/take.mkv").frames, 1);
+}
 
 TEST(Help, DescribesTheOptionsOnStdout) {
     const RecorderRun run = runRecorder({"--help"});
