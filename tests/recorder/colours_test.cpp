@@ -108,7 +108,12 @@ struct Corner {
 // file could not be opened or decoded.
 bool decodeFrames(const std::string& path, const std::function<void(const AVFrame*)>& look) {
     AVFormatContext* container = nullptr;
-    if (avformat_open_input(&container, path.c_str(), nullptr, nullptr) < 0)
+    // One file, even where a '%' in its folder's name looks like a pattern.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "pattern_type", "none", 0);
+    const int opened = avformat_open_input(&container, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         return false;
     const AVCodec* codec = nullptr;
     int index = -1;
@@ -117,11 +122,11 @@ bool decodeFrames(const std::string& path, const std::function<void(const AVFram
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    const bool opened =
+    const bool decoding =
         index >= 0 && codec && (decoder = avcodec_alloc_context3(codec)) &&
         avcodec_parameters_to_context(decoder, container->streams[index]->codecpar) >= 0 &&
         avcodec_open2(decoder, codec, nullptr) >= 0;
-    if (opened) {
+    if (decoding) {
         auto drain = [&] {
             while (avcodec_receive_frame(decoder, frame) >= 0) {
                 look(frame);
@@ -140,7 +145,7 @@ bool decodeFrames(const std::string& path, const std::function<void(const AVFram
     av_frame_free(&frame);
     av_packet_free(&packet);
     avformat_close_input(&container);
-    return opened;
+    return decoding;
 }
 
 // Each frame's corners against `expected`: one message per corner that

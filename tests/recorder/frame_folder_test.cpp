@@ -82,6 +82,22 @@ TEST(EarlierFrames, AreRefusedAndWithOverwriteRemovedAloneBeforeTheNewOnes) {
     EXPECT_EQ(readNumberedFrames(folder, 3).size(), 3u);
 }
 
+// A folder's name is the user's, never a pattern: a '%' in it (as FFmpeg's
+// numbered-file writer would read one) names just that folder.
+TEST(FramesFolderNamedWithPercent, IsMadeAndHoldsTheFramesUnderThatName) {
+    const std::string parent = makeTemporaryDirectory();
+    for (const char* name : {"100%", "take %06d", "%s%%"}) {
+        const std::string folder = parent + "/" + name;
+        const RecorderRun run = recordFrames(folder, "0.05");
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"frame-000000.png", "frame-000001.png",
+                                                             "frame-000002.png"}))
+            << name;
+        EXPECT_EQ(readNumberedFrames(folder, 3).size(), 3u) << name;
+    }
+    EXPECT_EQ(namesIn(parent), (std::vector<std::string>{"%s%%", "100%", "take %06d"}));
+}
+
 // The link's target lies outside the folder, where it must stay untouched.
 TEST(SymlinkNamedLikeAFrame, IsRefusedAndWithOverwriteRemovedNeverFollowed) {
     const std::string outside = makeTemporaryDirectory();

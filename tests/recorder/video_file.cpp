@@ -27,7 +27,13 @@ void keepPicture(const AVFrame* frame, std::vector<std::vector<uint8_t>>* pictur
 VideoFile readVideoFile(const std::string& path, bool keepPictures) {
     VideoFile file;
     AVFormatContext* container = nullptr;
-    if (avformat_open_input(&container, path.c_str(), nullptr, nullptr) < 0)
+    // The path names one file: FFmpeg's picture reader would otherwise take a
+    // '%' in it (a folder's name) for a pattern of numbered files.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "pattern_type", "none", 0);
+    const int opened = avformat_open_input(&container, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         return file;
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = av_packet_alloc();
