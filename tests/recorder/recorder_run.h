@@ -22,6 +22,8 @@ testing_support::ChildProcess startRecorder(const std::vector<std::string>& argu
 // The size of the file the recorder `pid` is writing in `folder` (its unnamed
 // or hidden temporary one, until it takes the output's name), -1 while none.
 long long bytesBeingRecorded(pid_t pid, const std::string& folder);
+// The names in a folder, hidden ones too, sorted; none where it cannot be read.
+std::vector<std::string> namesIn(const std::string& folder);
 // The lines of a text, without their ends.
 std::vector<std::string> linesOf(const std::string& text);
 // The sample pictures the build draws.
