@@ -16,21 +16,31 @@ namespace {
 // WebP writer would stop after one. GIF counts frame times in hundredths of a
 // second; 60 frames per second is not among them, so its default is the
 // nearest rate that is.
+// Every encoder's thread count (and x264's frame threads, VP9's tile columns,
+// FFV1's slices) is fixed here, never taken from the cores: x264 and libvpx
+// make other bytes with other counts, and the same seed and options must give
+// the same file on any machine. Four threads keep a two-core machine busy
+// beside the rendering processes and are all an encoder of these sizes uses
+// on many; FFV1's threads share out its slices without changing them.
 const OutputFormat formats[] = {
-    {".mp4", "H.264", "mp4", "movflags=+faststart", "libx264", "preset=veryfast:crf=18", "yuv420p",
+    {".mp4", "H.264", "mp4", "movflags=+faststart", "libx264",
+     "preset=veryfast:crf=18:threads=4:x264-params=sliced-threads=0", "yuv420p", timelineFrameRate,
+     0},
+    {".webm", "VP9", "webm", "", "libvpx-vp9",
+     "crf=30:b=0:deadline=realtime:cpu-used=8:row-mt=1:tile-columns=1:threads=4", "yuv420p",
      timelineFrameRate, 0},
-    {".webm", "VP9", "webm", "", "libvpx-vp9", "crf=30:b=0:deadline=realtime:cpu-used=8:row-mt=1",
-     "yuv420p", timelineFrameRate, 0},
-    {".mkv", "FFV1, lossless", "matroska", "", "ffv1", "level=3:slices=16:slicecrc=1", "bgr0",
+    {".mkv", "FFV1, lossless", "matroska", "", "ffv1", "level=3:slices=16:slicecrc=1:threads=8",
+     "bgr0", timelineFrameRate, 0},
+    {".webp", "animated WebP", "webp", "loop=0", "libwebp_anim", "quality=80:threads=1", "yuv420p",
      timelineFrameRate, 0},
-    {".webp", "animated WebP", "webp", "loop=0", "libwebp_anim", "quality=80", "yuv420p",
-     timelineFrameRate, 0},
-    {".gif", "animated GIF", "gif", "loop=0", "gif", "", "pal8", 20, 100},
+    {".gif", "animated GIF", "gif", "loop=0", "gif", "threads=1", "pal8", 20, 100},
 };
 
 // No container: the recorder writes each PNG packet as a file of its own,
-// numbered from 0 as the frames of the timeline are.
-const OutputFormat numberedFrames = {"", "", "", "", "png", "", "rgb24", timelineFrameRate, 0};
+// numbered from 0 as the frames of the timeline are. Its frames are encoded
+// apart, so its threads change no byte.
+const OutputFormat numberedFrames = {"", "", "", "", "png", "threads=4", "rgb24", timelineFrameRate,
+                                     0};
 
 std::string joined(const std::string& list, const std::string& item) {
     return list.empty() ? item : list + ", " + item;

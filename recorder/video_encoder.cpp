@@ -133,7 +133,6 @@ bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::str
         output->encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     av_dict_parse_string(&options, format.encoderOptions, "=", ":", 0);
-    av_dict_set(&options, "threads", "auto", 0);
     // Takes the options it knows out of the dictionary; what is left it ignored.
     int result = avcodec_open2(output->encoder, codec, &options);
     av_dict_free(&options);
@@ -155,6 +154,9 @@ bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::str
 
     AVDictionary* muxerOptions = nullptr;
     av_dict_parse_string(&muxerOptions, format.muxerOptions, "=", ":", 0);
+    // Without it Matroska and WebM write random UIDs and the date, and MP4 the
+    // library's version: the same recording would be other bytes each time.
+    av_dict_set(&muxerOptions, "fflags", "+bitexact", AV_DICT_APPEND);
     result = avformat_write_header(output->container, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (result < 0)
