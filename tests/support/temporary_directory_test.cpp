@@ -58,12 +58,21 @@ TEST_F(Child, MakesADirectoryAndEnds) {
         return;
     XServer server = startXvfb(320, 240);
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    // Ready once the forked child's directory is made too, not merely forked.
+    int forkedMade[2];
+    ASSERT_EQ(pipe(forkedMade), 0);
     const pid_t forked = fork();
     if (forked == 0) {
         makeTemporaryDirectory("forked");
+        const char byte = 1;
+        (void)!write(forkedMade[1], &byte, 1);
         sleep(60);
         _exit(0);
     }
+    close(forkedMade[1]);
+    char byte = 0;
+    ASSERT_EQ(read(forkedMade[0], &byte, 1), 1) << "the forked child made no directory";
+    close(forkedMade[0]);
     std::printf("display %s\nready\n", server.display.c_str());
     std::fflush(stdout);
     // The case that started this one kills it well before.
