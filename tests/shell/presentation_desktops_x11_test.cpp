@@ -181,6 +181,23 @@ class DesktopCaseTest {
     // The runner in the given mode, or with an empty mode the program itself,
     // which starts with its setup dialog; found on screen by its caption.
     void launch(const std::string& mode) {
+        launchOnce(mode);
+        // Mutter 48 frames X windows through a client of its own, which under
+        // load can be late for a window: that window then stays unframed, with
+        // neither title bar nor close box, whatever the program asked for. It
+        // is launched once more; a second unframed window fails the case.
+        if (::testing::Test::HasFatalFailure() || mode != "windowed" ||
+            current->desktop.kind != X11DesktopKind::Gnome)
+            return;
+        if (waitUntil([&] { return !frameExtents(x, window).empty(); }, 5s))
+            return;
+        std::cout << "[ retried ] " << current->desktop.managerName
+                  << " drew no frame around the window; launched once more\n";
+        cleanUp();
+        launchOnce(mode);
+    }
+
+    void launchOnce(const std::string& mode) {
         directory = makeTemporaryDirectory("desktops-x11");
         ASSERT_TRUE(writeFlatSlides(directory, slideColours));
         SpawnOptions options;
