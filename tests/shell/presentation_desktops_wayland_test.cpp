@@ -158,6 +158,27 @@ class DesktopCase : public ::testing::Test {
     // The runner in "windowed" or "fullscreen" mode, or with an empty mode the
     // program itself with its setup dialog; returns the window it shows.
     Window launch(const std::string& mode) {
+        const Window window = launchOnce(mode);
+        // Mutter 48 frames X windows through a client of its own, which under
+        // load can be late for a window: that window then stays unframed and
+        // inactive, whatever the program asked for. It is launched once more;
+        // a second unframed window fails the case.
+        if (!window || mode != "windowed" || desktop->compositor.desktop != "gnome-shell")
+            return window;
+        if (waitUntil(
+                [&] {
+                    return !cardinalListProperty(x, window, "_NET_FRAME_EXTENTS", XA_CARDINAL)
+                                .empty();
+                },
+                5s))
+            return window;
+        std::cout << "[ retried ] " << desktop->compositor.desktop
+                  << " drew no frame around the window; launched once more\n";
+        stopProcess(program);
+        return launchOnce(mode);
+    }
+
+    Window launchOnce(const std::string& mode) {
         SpawnOptions options;
         options.workingDirectory = directory;
         options.environment = {"DISPLAY=" + desktop->compositor.display, "RUNNER_MODE=" + mode,
