@@ -106,6 +106,12 @@ OutputOpening openOutputFile(OutputFile* file, const RecordingPlan& plan, bool (
 bool deliverOutputFile(OutputFile* file, const RecordingPlan& plan, std::string* error) {
     if (file->direct)
         return true;
+    // A file replaced keeps its permissions, as one rewritten in place would;
+    // a symlink replaced leaves the new file a new file's.
+    struct stat old;
+    if (plan.overwrite && lstat(plan.output.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        fchmod(file->fd, old.st_mode & 07777) != 0)
+        return fail(error, "cannot write '" + plan.output + "': " + strerror(errno));
     // On the disk before it has the name, so that a crash leaves the old file or the whole new one.
     if (fsync(file->fd) != 0)
         return fail(error, "cannot write '" + plan.output + "': " + strerror(errno));

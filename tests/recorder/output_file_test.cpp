@@ -57,10 +57,15 @@ class Overwrite : public ::testing::TestWithParam<const char*> {};
 TEST_P(Overwrite, ReplacesTheFileWithTheWholeRecording) {
     const std::string folder = makeTemporaryDirectory();
     writeText(folder + "/take.mkv", oldContent);
+    // Not what a new file gets: the replaced file's own permissions.
+    ASSERT_EQ(chmod((folder + "/take.mkv").c_str(), 0640), 0);
     const RecorderRun run = runRecorder(record(folder + "/take.mkv", {GetParam()}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readVideoFile(folder + "/take.mkv").frames, 6);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"take.mkv"});
+    struct stat replaced;
+    ASSERT_EQ(stat((folder + "/take.mkv").c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640u) << "the replaced file's permissions were not kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, Overwrite, ::testing::Values("-y", "--overwrite"),
