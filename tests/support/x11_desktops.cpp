@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,44 @@ void stopWithDescendants(ChildProcess& process) {
         stopProcess(process);
     for (pid_t pid : descendants)
         kill(pid, SIGKILL);
+}
+
+bool gone(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = stat.rfind(')');
+    return stat.empty() || (end != std::string::npos && stat.compare(end, 3, ") Z") == 0);
+}
+
+// What the session's bus started on demand (Xfce's settings daemon) is no child
+// of anything the desktop spawned, and writes its settings into the session's
+// home as its bus goes: every process that has the session's bus address is
+// ended, and gone, before the session's folder.
+void endProcessesOfSession(const std::string& busAddress) {
+    if (busAddress.empty())
+        return;
+    const std::string entry = "DBUS_SESSION_BUS_ADDRESS=" + busAddress;
+    std::vector<pid_t> found;
+    if (DIR* proc = opendir("/proc")) {
+        while (const dirent* item = readdir(proc)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(item->d_name));
+            if (pid <= 0 || pid == getpid())
+                continue;
+            const std::string environment =
+                readFile("/proc/" + std::string(item->d_name) + "/environ");
+            for (size_t at = 0; at < environment.size();) {
+                const size_t end = std::min(environment.find('\0', at), environment.size());
+                if (environment.compare(at, end - at, entry) == 0) {
+                    found.push_back(pid);
+                    break;
+                }
+                at = end + 1;
+            }
+        }
+        closedir(proc);
+    }
+    for (pid_t pid : found)
+        kill(pid, SIGKILL);
+    waitUntil([&] { return std::all_of(found.begin(), found.end(), gone); }, 3s);
 }
 
 struct Launch {
@@ -366,6 +405,7 @@ void stopX11Desktop(X11Desktop& desktop) {
         stopWithDescendants(*process);
     desktop.processes.clear();
     stopWithDescendants(desktop.bus);
+    endProcessesOfSession(desktop.busAddress);
     removeDirectory(desktop.directory);
     desktop.directory.clear();
 }
