@@ -6,7 +6,8 @@
 #                                  (the Windows cross-build, Wine, Xorg, the
 #                                  Wayland compositors, the desktops GNOME, KDE
 #                                  Plasma, Xfce and i3, clang's fuzzer runtime,
-#                                  FFmpeg's libraries for intro-record)
+#                                  FFmpeg's libraries for intro-record,
+#                                  Emscripten and Chromium for the web build)
 #   tools/setup-debian.sh --run    only what building and running the program
 #                                  and its sample pictures needs (the linux-run
 #                                  preset), and Xvfb and xdotool for
@@ -49,7 +50,10 @@ run_packages=(
 # and screen-saver proxy (the keep-awake chain), KWin on Wayland and X11 with
 # the protocol a test types and clicks through and the Breeze decoration (its
 # only one that loads without Plasma: without it there is no title bar or
-# close box), xfwm4 with its panel, and i3.
+# close box), xfwm4 with its panel, and i3. The web build compiles with
+# Emscripten and is tested in headless Chromium, driven through its
+# WebDriver by Selenium, its frames compared with the recorder's through PIL;
+# the recorder's bench captures the running intro with FFmpeg's own tool.
 test_packages=(
   clang libclang-rt-dev clang-format
   libegl-dev libegl-mesa0 libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
@@ -65,6 +69,7 @@ test_packages=(
   kwin-wayland kwin-x11 kwin-style-breeze plasma-wayland-protocols libwayland-dev
   xfwm4 xfce4-panel i3-wm
   lintian desktop-file-utils appstream man-db
+  emscripten chromium chromium-driver python3-selenium python3-pil ffmpeg
 )
 # The tests' packages that one release has and the other has not, installed
 # where the archive offers them: Plasma 6 (Debian 13) runs the global
