@@ -294,7 +294,7 @@ if [ -z "$only" ] || [ "$only" = run ]; then
   in_root "$root" run "$run_command"
   # Running needs no Windows tool chain and no compositor; only the tests do.
   test_only=$(installed_packages "$root" | awk '{ print $1 }' |
-    grep -E '^(wine|libwine|fonts-wine|mingw-w64|(gcc|g\+\+|binutils)-mingw-w64|weston|libweston|sway|xwayland|gnome-shell|mutter|gnome-session|kwin|plasma|xfwm4|xfce4|i3)' || true)
+    grep -E '^(wine|libwine|fonts-wine|mingw-w64|(gcc|g\+\+|binutils)-mingw-w64|weston|libweston|sway|xwayland|gnome-shell|mutter|gnome-session|kwin|plasma|xfwm4|xfce4|i3|emscripten|chromium)' || true)
   if [ -n "$test_only" ]; then
     say "FAILED: the run command installed what only the tests need: $(tr "\n" " " <<<"$test_only")"
     exit 1
