@@ -11,6 +11,19 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+namespace {
+
+// Mesa's rasteriser threads share out the cores the other processes leave.
+// Where that is one a process, none: Mesa then rasterises in the drawing
+// thread itself, and handing each frame to a thread of its own cost 3 to
+// 10 % more CPU a frame (measured with 2 and 5 cores).
+int rendererThreadsFor(int cores, int jobs) {
+    const int share = cores / jobs;
+    return share >= 2 ? share : 0;
+}
+
+} // namespace
+
 bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, RecordingPlan* plan,
                        std::string* error) {
     RecordingPlan p;
@@ -32,8 +45,7 @@ bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, R
     p.cores = cores;
     p.jobs = static_cast<int>(
         std::min<int64_t>(options.jobs > 0 ? options.jobs : cores, options.frameCount));
-    // Mesa's rasteriser threads share out the cores the other processes leave.
-    p.rendererThreads = std::max(1, cores / p.jobs);
+    p.rendererThreads = rendererThreadsFor(cores, p.jobs);
     // The scene draws the presentation's own size, and the file keeps it whole.
     p.rendered = {displayConfig.width, displayConfig.height};
     p.written = p.rendered;
@@ -66,7 +78,7 @@ std::string boundJobsByMemory(RecordingPlan* plan, int jobsAsked, uint64_t bytes
     const bool byMemory = fitting < static_cast<uint64_t>(plan->jobs);
     if (byMemory) {
         plan->jobs = static_cast<int>(fitting);
-        plan->rendererThreads = std::max(1, plan->cores / plan->jobs);
+        plan->rendererThreads = rendererThreadsFor(plan->cores, plan->jobs);
     }
     if (jobsAsked <= plan->jobs)
         return "";

@@ -57,7 +57,7 @@ struct RecordingPlan {
     FrameRange frames;         // the whole recording, in the order it is written
     int cores;                 // those this process may run on
     int jobs;                  // rendering processes, each drawing every jobs-th frame
-    int rendererThreads;       // Mesa's rasteriser threads in each of them
+    int rendererThreads;       // Mesa's rasteriser threads in each of them; 0: none beside it
     PictureSize rendered;      // the framebuffer the scene draws into
     PictureSize written;       // the frames of the file
     PictureArea area;          // the rendered picture's place in a written frame

@@ -125,11 +125,12 @@ const RangeCase rangeCases[] = {
      8,
      {0, 3, 1},
      {{0, 3, 1}}},
+    // A rasteriser thread a process would be one handover more a frame: none.
     {"OneACore",
      {"--seconds", "1", "take.mkv"},
      3,
      3,
-     1,
+     0,
      {0, 1, 60},
      {{0, 3, 20}, {1, 3, 20}, {2, 3, 20}}},
 };
@@ -191,7 +192,7 @@ void PrintTo(const BoundCase& c, std::ostream* os) {
 }
 
 const BoundCase boundCases[] = {
-    {"DefaultFits", {"take.mp4"}, 15, 0, 100 * mib, 15 * 100 * mib, 15, 1, ""},
+    {"DefaultFits", {"take.mp4"}, 15, 0, 100 * mib, 15 * 100 * mib, 15, 0, ""},
     // The default is lowered without a word: nothing was asked.
     {"DefaultByMemory", {"take.mp4"}, 15, 0, 2048 * mib, 5 * 2048 * mib + 1, 5, 3, ""},
     {"AskedByMemory",
@@ -201,7 +202,7 @@ const BoundCase boundCases[] = {
      2048 * mib,
      3 * 2048 * mib,
      3,
-     1,
+     0,
      "--jobs 8 lowered to 3: each rendering process needs about 2048 MiB for these pictures, "
      "and 6144 MiB are free for them"},
     {"AskedByFrames",
@@ -211,7 +212,7 @@ const BoundCase boundCases[] = {
      100 * mib,
      uint64_t{1} << 40,
      60,
-     1,
+     0,
      "--jobs 1000 lowered to 60: the recording has 60 frames"},
     {"NeverNone",
      {"--jobs", "2", "take.mp4"},
