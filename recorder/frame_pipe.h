@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+// A frame the rendering process encoded itself goes as its size in bytes,
+// this many bytes in the machine's own order, then the bytes; any other
+// frame as plan.frameBytes of pixels alone.
+using EncodedFrameSize = uint64_t;
+
 struct RendererLines {
     int fd = -1; // the read end, non-blocking
     std::string partial;

@@ -25,22 +25,26 @@ namespace {
 const OutputFormat formats[] = {
     {".mp4", "H.264", "mp4", "movflags=+faststart", "libx264",
      "preset=veryfast:crf=18:threads=4:x264-params=sliced-threads=0", "yuv420p", timelineFrameRate,
-     0},
+     0, false},
     {".webm", "VP9", "webm", "", "libvpx-vp9",
      "crf=30:b=0:deadline=realtime:cpu-used=8:row-mt=1:tile-columns=1:threads=4", "yuv420p",
-     timelineFrameRate, 0},
+     timelineFrameRate, 0, false},
     {".mkv", "FFV1, lossless", "matroska", "", "ffv1", "level=3:slices=16:slicecrc=1:threads=8",
-     "bgr0", timelineFrameRate, 0},
+     "bgr0", timelineFrameRate, 0, false},
     {".webp", "animated WebP", "webp", "loop=0", "libwebp_anim", "quality=80:threads=1", "yuv420p",
-     timelineFrameRate, 0},
-    {".gif", "animated GIF", "gif", "loop=0", "gif", "threads=1", "pal8", 20, 100},
+     timelineFrameRate, 0, false},
+    {".gif", "animated GIF", "gif", "loop=0", "gif", "threads=1", "pal8", 20, 100, false},
 };
 
 // No container: the recorder writes each PNG packet as a file of its own,
-// numbered from 0 as the frames of the timeline are. Its frames are encoded
-// apart, so its threads change no byte.
-const OutputFormat numberedFrames = {"", "", "", "", "png", "threads=4", "rgb24", timelineFrameRate,
-                                     0};
+// numbered from 0 as the frames of the timeline are. Each pixel as its
+// difference from the one to its left (PNG's sub filter), at zlib's fastest
+// level: half the CPU of no filter at zlib's default level, and 7 % fewer
+// bytes (Paeth's filter at the default level: 20 % fewer again for 5 times
+// the CPU). Measured on 360 frames of the intro.
+const char* const pngOptions = "pred=sub:compression_level=1:threads=1";
+const OutputFormat numberedFrames = {"", "",  "", "", "png", pngOptions, "rgb24", timelineFrameRate,
+                                     0,  true};
 
 std::string joined(const std::string& list, const std::string& item) {
     return list.empty() ? item : list + ", " + item;

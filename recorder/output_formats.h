@@ -22,6 +22,11 @@ struct OutputFormat {
     // The container stores frame times in whole 1/timeUnits of a second, so
     // only rates dividing it play as recorded; 0: any rate.
     int timeUnits;
+    // The encoder keeps nothing from one frame to the next, so each rendering
+    // process encodes its own frames and the recorder only writes them: the
+    // work is spread over every core, and the bytes are the same whoever
+    // encodes a frame.
+    bool encodedApart;
 };
 
 // The rows named by an extension, in the order the help text lists them.

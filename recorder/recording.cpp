@@ -240,15 +240,33 @@ int runRecording(const RecordingPlan& plan, PictureSnapshot* pictures) {
     bool written = true;
     while (done < plan.frames.count && !stopSignal) {
         // Frame n of the recording is the (n / jobs)-th of process n % jobs.
-        const FrameRead read =
-            readFrame(workers[static_cast<size_t>(done % plan.jobs)].frames, pixels.data(),
-                      pixels.size(), plan.rendererDeadlineMilliseconds, stopSignalCame, &lines);
+        const int from = workers[static_cast<size_t>(done % plan.jobs)].frames;
+        FrameRead read;
+        if (plan.format->encodedApart) {
+            EncodedFrameSize size = 0;
+            read = readFrame(from, reinterpret_cast<uint8_t*>(&size), sizeof size,
+                             plan.rendererDeadlineMilliseconds, stopSignalCame, &lines);
+            // A process sends no more than its pixels would take, and PNG's
+            // worst case (no prediction, nothing compressed) little more.
+            if (read == FrameRead::Whole && size > 2 * plan.frameBytes + 65536)
+                read = FrameRead::Ended;
+            if (read == FrameRead::Whole) {
+                pixels.resize(size);
+                read = readFrame(from, pixels.data(), pixels.size(),
+                                 plan.rendererDeadlineMilliseconds, stopSignalCame, &lines);
+            }
+        } else {
+            read = readFrame(from, pixels.data(), pixels.size(), plan.rendererDeadlineMilliseconds,
+                             stopSignalCame, &lines);
+        }
         if (read != FrameRead::Whole) {
             workerEnded = read == FrameRead::Ended && !stopSignal;
             stalled = read == FrameRead::Stalled;
             break;
         }
-        written = writeVideoFrame(&output, plan, pixels.data(), &error);
+        written = plan.format->encodedApart
+                      ? writeEncodedFrame(&output, plan, pixels.data(), pixels.size(), &error)
+                      : writeVideoFrame(&output, plan, pixels.data(), &error);
         if (!written)
             break;
         ++done;

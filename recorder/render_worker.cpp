@@ -1,6 +1,8 @@
 #include "recorder/render_worker.h"
 
+#include "recorder/frame_apart_encoder.h"
 #include "recorder/frame_conversion.h"
+#include "recorder/frame_pipe.h"
 #include "recorder/offscreen_context.h"
 #include "recorder/scene_clock.h"
 #include "scene/transition_renderer.h"
@@ -75,10 +77,16 @@ int runRenderWorker(const RecordingPlan& plan, int worker, int frameOut) {
                 plan.format->encoder);
         return renderFailedExit;
     }
+    FrameApartEncoder encoder;
+    if (plan.format->encodedApart && !startFrameApartEncoder(&encoder, plan, &error)) {
+        fprintf(stderr, "intro-record: %s\n", error.c_str());
+        return renderFailedExit;
+    }
     const FrameRange frames = workerFrames(plan, worker);
     std::vector<uint8_t> pixels(static_cast<size_t>(plan.rendered.width) * plan.rendered.height *
                                 4);
     std::vector<uint8_t> converted(plan.frameBytes);
+    std::vector<uint8_t> encoded;
     for (int64_t i = 0; i < frames.count; ++i) {
         drawSceneAtFrame(&clock, frames.first + i * frames.stride);
         readOffscreenPixels(offscreen, pixels.data());
@@ -86,9 +94,23 @@ int runRenderWorker(const RecordingPlan& plan, int worker, int frameOut) {
             fprintf(stderr, "intro-record: no palette could be made for a frame\n");
             return renderFailedExit;
         }
-        if (!writeAll(frameOut, converted.data(), converted.size()))
+        bool sent;
+        if (plan.format->encodedApart) {
+            if (!encodeFrameApart(&encoder, plan, converted.data(), worker + i * plan.jobs,
+                                  &encoded, &error)) {
+                fprintf(stderr, "intro-record: %s\n", error.c_str());
+                return renderFailedExit;
+            }
+            const EncodedFrameSize size = encoded.size();
+            sent = writeAll(frameOut, reinterpret_cast<const uint8_t*>(&size), sizeof size) &&
+                   writeAll(frameOut, encoded.data(), encoded.size());
+        } else {
+            sent = writeAll(frameOut, converted.data(), converted.size());
+        }
+        if (!sent)
             break; // the recorder stopped reading: it has what it wants
     }
+    stopFrameApartEncoder(&encoder);
     stopFrameConversion(&conversion);
     releaseScene();
     closeOffscreenContext(&offscreen);

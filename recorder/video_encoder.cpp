@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <errno.h>
+#include <stdint.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -33,36 +34,41 @@ bool isYuv(AVPixelFormat pixels) {
            !(description->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
 }
 
+// output->packet into the file, leaving the packet blank.
+bool writePacket(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
+    if (!output->container) {
+        // A frame's PNG file: the packet's pts is the frame's number.
+        const bool written =
+            writeFrameFile(output->frameFolder, plan, output->packet->pts, output->packet->data,
+                           static_cast<size_t>(output->packet->size), error);
+        av_packet_unref(output->packet);
+        return written;
+    }
+    // The packet's times are in the encoder's time base; the container may
+    // have chosen another for the stream when it wrote its header
+    // (Matroska's is 1/1000, MP4's a multiple of the rate).
+    av_packet_rescale_ts(output->packet, output->encoder->time_base, output->stream->time_base);
+    output->packet->stream_index = output->stream->index;
+    // Takes the packet's data and leaves the packet blank for the next
+    // receive, on success and on failure alike: nothing to unreference here.
+    const int result = av_interleaved_write_frame(output->container, output->packet);
+    if (result < 0)
+        return fail(error, "cannot write '" + plan.output + "': " + avError(result));
+    return true;
+}
+
 // Every packet the encoder has ready, into the container.
 bool writePackets(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
     while (true) {
         // EAGAIN: it wants more frames before it gives the next packet; EOF: after
         // the null frame, it has given its last. Neither is a failure.
-        int result = avcodec_receive_packet(output->encoder, output->packet);
+        const int result = avcodec_receive_packet(output->encoder, output->packet);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
         if (result < 0)
             return fail(error, "encoding failed: " + avError(result));
-        if (!output->container) {
-            // A frame's PNG file: the packet's pts is the frame's number.
-            const bool written =
-                writeFrameFile(output->frameFolder, plan, output->packet->pts, output->packet->data,
-                               static_cast<size_t>(output->packet->size), error);
-            av_packet_unref(output->packet);
-            if (!written)
-                return false;
-            continue;
-        }
-        // The packet's times are in the encoder's time base; the container may
-        // have chosen another for the stream when it wrote its header
-        // (Matroska's is 1/1000, MP4's a multiple of the rate).
-        av_packet_rescale_ts(output->packet, output->encoder->time_base, output->stream->time_base);
-        output->packet->stream_index = output->stream->index;
-        // Takes the packet's data and leaves the packet blank for the next
-        // receive, on success and on failure alike: nothing to unreference here.
-        result = av_interleaved_write_frame(output->container, output->packet);
-        if (result < 0)
-            return fail(error, "cannot write '" + plan.output + "': " + avError(result));
+        if (!writePacket(output, plan, error))
+            return false;
     }
 }
 
@@ -99,53 +105,66 @@ bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, const std::
     return true;
 }
 
-bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
+bool openFrameEncoder(const RecordingPlan& plan, bool globalHeader, AVCodecContext** opened,
+                      std::string* error) {
     const OutputFormat& format = *plan.format;
     const AVCodec* codec = avcodec_find_encoder_by_name(format.encoder);
     if (!codec)
         return fail(error, std::string("FFmpeg has no ") + format.encoder + " encoder");
-    // The stream belongs to the container and is freed with it.
-    if (output->container)
-        output->stream = avformat_new_stream(output->container, nullptr);
-    output->encoder = avcodec_alloc_context3(codec);
-    output->frame = av_frame_alloc();
-    output->packet = av_packet_alloc();
-    if ((output->container && !output->stream) || !output->encoder || !output->frame ||
-        !output->packet)
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    *opened = encoder;
+    if (!encoder)
         return fail(error, "out of memory for the encoder");
-    output->encoder->width = plan.written.width;
-    output->encoder->height = plan.written.height;
+    encoder->width = plan.written.width;
+    encoder->height = plan.written.height;
     // The time base is the unit of every frame's pts: at 1/fps a frame's pts
     // is its number. The frame rate is only told to the encoder and the
     // container; the times come from the pts alone.
-    output->encoder->time_base = AVRational{1, plan.fps};
-    output->encoder->framerate = AVRational{plan.fps, 1};
-    output->encoder->sample_aspect_ratio = AVRational{1, 1};
-    output->encoder->pix_fmt = plan.pixelFormat;
+    encoder->time_base = AVRational{1, plan.fps};
+    encoder->framerate = AVRational{plan.fps, 1};
+    encoder->sample_aspect_ratio = AVRational{1, 1};
+    encoder->pix_fmt = plan.pixelFormat;
     // The matrix and range the RGB was converted with, so a player converts back alike.
     if (isYuv(plan.pixelFormat)) {
-        output->encoder->colorspace = AVCOL_SPC_SMPTE170M;
-        output->encoder->color_range = AVCOL_RANGE_MPEG;
+        encoder->colorspace = AVCOL_SPC_SMPTE170M;
+        encoder->color_range = AVCOL_RANGE_MPEG;
     }
-    // Containers that keep the codec's headers once (MP4, Matroska) want them
-    // in extradata, set at avcodec_open2, rather than repeated in the stream.
-    if (output->container && output->container->oformat->flags & AVFMT_GLOBALHEADER)
-        output->encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (globalHeader)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     av_dict_parse_string(&options, format.encoderOptions, "=", ":", 0);
     // Takes the options it knows out of the dictionary; what is left it ignored.
-    int result = avcodec_open2(output->encoder, codec, &options);
+    const int result = avcodec_open2(encoder, codec, &options);
     av_dict_free(&options);
     if (result < 0)
         return fail(error, std::string("cannot start the ") + format.encoder +
                                " encoder: " + avError(result));
+    return true;
+}
+
+bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
+    // The stream belongs to the container and is freed with it.
+    if (output->container)
+        output->stream = avformat_new_stream(output->container, nullptr);
+    output->frame = av_frame_alloc();
+    output->packet = av_packet_alloc();
+    if ((output->container && !output->stream) || !output->frame || !output->packet)
+        return fail(error, "out of memory for the encoder");
+    // Containers that keep the codec's headers once (MP4, Matroska) want them
+    // in extradata, set at avcodec_open2, rather than repeated in the stream.
+    const bool globalHeader =
+        output->container && output->container->oformat->flags & AVFMT_GLOBALHEADER;
+    // Where the rendering processes encode the frames, this one is never
+    // handed a frame: it tells the container what they are.
+    if (!openFrameEncoder(plan, globalHeader, &output->encoder, error))
+        return false;
     output->frame->format = plan.pixelFormat;
     output->frame->width = plan.written.width;
     output->frame->height = plan.written.height;
     if (!output->container)
         return true;
     // After the encoder is open: only then are its extradata and settings final.
-    result = avcodec_parameters_from_context(output->stream->codecpar, output->encoder);
+    int result = avcodec_parameters_from_context(output->stream->codecpar, output->encoder);
     if (result < 0)
         return fail(error, "encoder parameters: " + avError(result));
     // A wish: avformat_write_header may replace it with the container's own unit.
@@ -153,7 +172,7 @@ bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::str
     output->stream->avg_frame_rate = output->encoder->framerate;
 
     AVDictionary* muxerOptions = nullptr;
-    av_dict_parse_string(&muxerOptions, format.muxerOptions, "=", ":", 0);
+    av_dict_parse_string(&muxerOptions, plan.format->muxerOptions, "=", ":", 0);
     // Without it Matroska and WebM write random UIDs and the date, and MP4 the
     // library's version: the same recording would be other bytes each time.
     av_dict_set(&muxerOptions, "fflags", "+bitexact", AV_DICT_APPEND);
@@ -173,6 +192,18 @@ bool writeVideoFrame(VideoOutput* output, const RecordingPlan& plan, const uint8
                          plan.written.width, plan.written.height, 1);
     output->frame->pts = output->nextPts++;
     return encode(output, plan, output->frame, error);
+}
+
+bool writeEncodedFrame(VideoOutput* output, const RecordingPlan& plan, const uint8_t* encoded,
+                       size_t size, std::string* error) {
+    if (size > static_cast<size_t>(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE ||
+        av_new_packet(output->packet, static_cast<int>(size)) < 0)
+        return fail(error, "out of memory for a frame of " + std::to_string(size) + " bytes");
+    memcpy(output->packet->data, encoded, size);
+    output->packet->pts = output->packet->dts = output->nextPts++;
+    output->packet->duration = 1;
+    output->packet->flags |= AV_PKT_FLAG_KEY;
+    return writePacket(output, plan, error);
 }
 
 bool finishVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error) {

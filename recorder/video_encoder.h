@@ -29,11 +29,19 @@ struct VideoOutput {
 // anything is rendered.
 bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, const std::string& writtenAt,
                      std::string* error);
+// The plan's encoder, opened with the format's options; `globalHeader`: its
+// headers in extradata, for the container. Freed by the caller, also when it failed.
+bool openFrameEncoder(const RecordingPlan& plan, bool globalHeader, AVCodecContext** encoder,
+                      std::string* error);
 // The encoder and the container's header.
 bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::string* error);
 // The next frame in time, plan.frameBytes as frame_conversion made them.
 bool writeVideoFrame(VideoOutput* output, const RecordingPlan& plan, const uint8_t* converted,
                      std::string* error);
+// The next frame in time, encoded by a rendering process (plan.format's
+// encodedApart): `size` bytes of one packet.
+bool writeEncodedFrame(VideoOutput* output, const RecordingPlan& plan, const uint8_t* encoded,
+                       size_t size, std::string* error);
 // The frames still in the encoder, and the container's end, so the file plays.
 bool finishVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error);
 // Frees all of it; on every path, after finishing or instead of it.

@@ -16,6 +16,7 @@ extern "C" {
 
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,6 +95,61 @@ TEST_P(FormatRow, NamesAnEncoderThatOpensWithItsPixelsAndEveryOption) {
     const AVDictionaryEntry* unknown = av_dict_get(options, "", nullptr, AV_DICT_IGNORE_SUFFIX);
     EXPECT_EQ(unknown, nullptr) << format.encoder << " has no option " << unknown->key;
     av_dict_free(&options);
+    avcodec_free_context(&encoder);
+}
+
+// A rendering process sends each frame's packet as soon as it has drawn the
+// frame, and another process encodes the next: so an encoder said to keep
+// nothing between frames must give a frame's packet at once, and the same
+// packet for the same frame whatever came before it.
+TEST_P(FormatRow, EncodedApartGivesEachFramesPacketAtOnceWhateverCameBefore) {
+    const OutputFormat& format = *GetParam();
+    if (!format.encodedApart)
+        GTEST_SKIP() << "encoded by the recorder, frame after frame";
+    av_log_set_level(AV_LOG_QUIET);
+    const AVCodec* codec = avcodec_find_encoder_by_name(format.encoder);
+    ASSERT_NE(codec, nullptr) << format.encoder;
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    ASSERT_NE(encoder, nullptr);
+    encoder->width = 64;
+    encoder->height = 48;
+    encoder->time_base = AVRational{1, format.defaultFps};
+    encoder->framerate = AVRational{format.defaultFps, 1};
+    encoder->pix_fmt = av_get_pix_fmt(format.pixelFormat);
+    AVDictionary* options = nullptr;
+    av_dict_parse_string(&options, format.encoderOptions, "=", ":", 0);
+    ASSERT_GE(avcodec_open2(encoder, codec, &options), 0) << format.encoder;
+    av_dict_free(&options);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    frame->format = encoder->pix_fmt;
+    frame->width = encoder->width;
+    frame->height = encoder->height;
+    ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+    std::vector<std::string> packets;
+    // A gradient, a flat grey, the gradient again.
+    for (int pts = 0; pts < 3; ++pts) {
+        ASSERT_GE(av_frame_make_writable(frame), 0);
+        for (int plane = 0; plane < 4 && frame->data[plane]; ++plane)
+            for (int y = 0; y < (plane ? encoder->height / 2 : encoder->height); ++y)
+                for (int x = 0; x < frame->linesize[plane]; ++x)
+                    frame->data[plane][y * frame->linesize[plane] + x] =
+                        static_cast<uint8_t>(pts == 1 ? 128 : x * 3 + y * 5);
+        frame->pts = pts;
+        ASSERT_GE(avcodec_send_frame(encoder, frame), 0);
+        ASSERT_GE(avcodec_receive_packet(encoder, packet), 0)
+            << format.encoder << " held frame " << pts << " back";
+        packets.emplace_back(reinterpret_cast<const char*>(packet->data),
+                             static_cast<size_t>(packet->size));
+        av_packet_unref(packet);
+    }
+    // Compared whole, not printed: they are pictures.
+    EXPECT_TRUE(packets[0] != packets[1]);
+    EXPECT_TRUE(packets[0] == packets[2])
+        << format.encoder << " carried something from one frame on: " << packets[0].size()
+        << " bytes the first time, " << packets[2].size() << " the second";
+    av_packet_free(&packet);
+    av_frame_free(&frame);
     avcodec_free_context(&encoder);
 }
 
