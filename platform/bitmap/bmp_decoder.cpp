@@ -341,7 +341,7 @@ void decodeRows(const uint8_t* data, const BmpFormat& format, const BmpTarget& t
         uint8_t* out = target.bits + i * target.stride;
         const int64_t row = pictureRowOf(format, target, target.firstScan + i);
         if (row < 0) {
-            memset(out, 0, target.stride);
+            memset(out, 0, static_cast<size_t>(target.stride));
             continue;
         }
         const uint64_t pictureRow = static_cast<uint64_t>(row);
@@ -361,7 +361,7 @@ void decodeRows(const uint8_t* data, const BmpFormat& format, const BmpTarget& t
         case BmpEncoding::Rle4:
             break;
         }
-        memset(out + count * Bytes, 0, target.stride - count * Bytes);
+        memset(out + count * Bytes, 0, static_cast<size_t>(target.stride - count * Bytes));
     }
 }
 
@@ -382,7 +382,7 @@ unsigned groupIndex(bool rle4, const uint8_t* bytes, uint64_t i) {
 // highest row the target shows), or where the data runs out.
 template <unsigned Bytes>
 void decodeRle(const uint8_t* data, size_t size, const BmpFormat& format, const BmpTarget& target) {
-    memset(target.bits, 0, target.stride * target.scanCount);
+    memset(target.bits, 0, static_cast<size_t>(target.stride * target.scanCount));
     const bool rle4 = format.encoding == BmpEncoding::Rle4;
     const uint64_t width = columnsWritten(format, target);
     const uint64_t rows = pictureRowsNeeded(format, target);

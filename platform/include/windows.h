@@ -3,9 +3,10 @@
  *
  * It declares the types, constants and functions that shell/, scene/ and
  * setup/ call (and the resource script names), with the sizes and values of
- * 64-bit Windows: LONG, DWORD and BOOL are 32 bits, handles and WPARAM/LPARAM
- * are pointer-sized. The functions are implemented by the platform layer over
- * X11, GLX and XRandR. Nothing beyond what the program needs is here.
+ * Windows: LONG, DWORD and BOOL are 32 bits, handles and WPARAM/LPARAM are
+ * pointer-sized (64-bit on Linux, 32-bit on the web's wasm32). The functions
+ * are implemented by the platform layer over X11, GLX and XRandR, or over the
+ * browser's DOM and WebGL (web/). Nothing beyond what the program needs is here.
  *
  * Constants stay visible to the resource compiler (RC_INVOKED); declarations
  * are hidden from it, as resource scripts expect.
@@ -529,10 +530,12 @@ typedef struct tagBITMAPINFO {
 } BITMAPINFO;
 
 #ifdef __cplusplus
+/* Windows' own sizes for the pointer size at hand: 64-bit, or 32-bit. */
+static_assert(sizeof(void*) == 8 || sizeof(void*) == 4, "pointer size");
 static_assert(sizeof(LARGE_INTEGER) == 8, "LARGE_INTEGER");
 static_assert(sizeof(POINT) == 8 && sizeof(RECT) == 16, "POINT, RECT");
-static_assert(sizeof(MSG) == 48, "MSG");
-static_assert(sizeof(WNDCLASSEXA) == 80, "WNDCLASSEXA");
+static_assert(sizeof(MSG) == (sizeof(void*) == 8 ? 48 : 28), "MSG");
+static_assert(sizeof(WNDCLASSEXA) == (sizeof(void*) == 8 ? 80 : 48), "WNDCLASSEXA");
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR");
 static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA");
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER");

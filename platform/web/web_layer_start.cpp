@@ -1,0 +1,19 @@
+#include "web/web_layer_start.h"
+
+#include "web/web_dialog.h"
+#include "web/web_display_mode.h"
+#include "web/web_message_box.h"
+#include "web/web_power.h"
+#include "web/web_window.h"
+
+namespace layer {
+
+void startWebLayer() {
+    startWindows();
+    registerDialogClasses();
+    startMessageBoxes();
+    startDisplayModes();
+    startPower();
+}
+
+} // namespace layer
