@@ -1,0 +1,146 @@
+// Installed by the tests before any script of the page runs: the browser's
+// clock, its animation frames, the wake lock and WebGL's copy into a texture,
+// as the page finds them, each replaced or wrapped so the test can drive the
+// time and see what the page did. The page knows nothing of it.
+//
+// The clock: performance.now() advances one microsecond at every call, so no
+// loop that polls it can stall, and a whole frame interval when the test
+// releases the animation frames it holds ("held"); in "running" the real
+// animation frames release them as they come, each still a fixed interval of
+// the stepped clock.
+(() => {
+  if (window.__introTestProbe)
+    return;
+  const realAnimationFrame = window.requestAnimationFrame.bind(window);
+  const probe = {
+    now: 10000.25,       // ms; set by the test before it starts the presentation
+    step: 1000 / 60,     // ms the clock advances at each released frame
+    calls: 0,            // performance.now() calls
+    mode: "held",
+    held: [],            // [id, callback] waiting for the next animation frame
+    frameRequests: 0,    // requestAnimationFrame calls
+    releasedFrames: 0,
+    copies: 0,           // copyTexImage2D calls: one a frame in the capture pass
+    alerts: 0,           // message boxes (role=alertdialog) put on the page
+    wakeLocks: [],       // {type, state: "asked" | "taken" | "refused" | "released", ...}
+    errors: [],
+  };
+  let nextId = 1;
+
+  performance.now = function now() {
+    probe.calls += 1;
+    probe.now += 0.001;
+    return probe.now;
+  };
+
+  window.requestAnimationFrame = function requestAnimationFrame(callback) {
+    const id = nextId++;
+    probe.frameRequests += 1;
+    probe.held.push([id, callback]);
+    return id;
+  };
+  window.cancelAnimationFrame = function cancelAnimationFrame(id) {
+    probe.held = probe.held.filter((entry) => entry[0] !== id);
+  };
+
+  // One animation frame: the clock moves on an interval and every callback
+  // waiting for it is called, as the browser does.
+  probe.releaseFrame = () => {
+    probe.now += probe.step;
+    probe.releasedFrames += 1;
+    const callbacks = probe.held;
+    probe.held = [];
+    for (const [, callback] of callbacks) {
+      try {
+        callback(probe.now);
+      } catch (error) {
+        probe.errors.push(String(error && error.stack || error));
+      }
+    }
+    return callbacks.length;
+  };
+
+  // Releases `count` frames, each once the page asks for one, and resolves
+  // with how many it released once the page asked for the next, or once
+  // `limit` ms of the real clock have passed.
+  probe.releaseFrames = async (count, limit) => {
+    const end = Date.now() + limit;
+    const asked = async () => {
+      while (probe.held.length === 0) {
+        if (Date.now() > end)
+          return false;
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      }
+      return true;
+    };
+    let released = 0;
+    while (released < count && await asked()) {
+      probe.releaseFrame();
+      released += 1;
+    }
+    await asked();
+    return released;
+  };
+
+  function runFrames() {
+    if (probe.mode !== "running")
+      return;
+    probe.releaseFrame();
+    realAnimationFrame(runFrames);
+  }
+  probe.run = () => {
+    if (probe.mode === "running")
+      return;
+    probe.mode = "running";
+    realAnimationFrame(runFrames);
+  };
+  probe.hold = () => {
+    probe.mode = "held";
+  };
+
+  for (const type of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    if (!type)
+      continue;
+    const copy = type.prototype.copyTexImage2D;
+    type.prototype.copyTexImage2D = function copyTexImage2D(...args) {
+      probe.copies += 1;
+      return copy.apply(this, args);
+    };
+  }
+
+  if (navigator.wakeLock && navigator.wakeLock.request) {
+    const request = navigator.wakeLock.request.bind(navigator.wakeLock);
+    navigator.wakeLock.request = function (type) {
+      const record = {type: String(type), state: "asked", askedAt: probe.copies};
+      probe.wakeLocks.push(record);
+      return request(type).then(
+          (sentinel) => {
+            record.state = sentinel.released ? "released" : "taken";
+            sentinel.addEventListener("release", () => {
+              record.state = "released";
+              record.releasedAt = probe.copies;
+            });
+            return sentinel;
+          },
+          (error) => {
+            record.state = "refused";
+            record.error = String(error);
+            throw error;
+          });
+    };
+  }
+
+  new MutationObserver((changes) => {
+    for (const change of changes) {
+      for (const node of change.addedNodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE)
+          continue;
+        if (node.matches("[role=alertdialog]"))
+          probe.alerts += 1;
+        probe.alerts += node.querySelectorAll("[role=alertdialog]").length;
+      }
+    }
+  }).observe(document, {childList: true, subtree: true});
+
+  Object.defineProperty(window, "__introTestProbe", {value: probe, enumerable: false});
+})();
