@@ -20,12 +20,16 @@ namespace {
 EM_JS(void, webStartWindowElements, (), {
     var root = Module.introRoot || document.body;
     var layer = {root : root, windows : {}, events : [], wake : null, foreground : 0};
+    // A waiting GetMessageA resumes as a microtask, once the event's handler
+    // has returned: the program answers the event within the event's own task
+    // (a radio button's group is put right before the click is over), as an
+    // input is answered on Windows before the next one is read.
     layer.post = function(posted, id, message, wParam, lParam) {
         layer.events.push([ posted, id, message, wParam | 0, lParam | 0 ]);
         if (layer.wake) {
             var wake = layer.wake;
             layer.wake = null;
-            setTimeout(wake, 0);
+            wake();
         }
     };
     Module.introLayer = layer;
