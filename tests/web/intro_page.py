@@ -54,13 +54,16 @@ class IntroPage:
         self.driver = browser.driver
         self.server = server
 
-    def open(self):
-        """Loads the page with fresh instruments and waits for its dialog."""
+    def open(self, real_clock=False):
+        """Loads the page with fresh instruments and waits for its dialog;
+        `real_clock` leaves the browser's clock and frames as they are."""
         # Once for the browser: the instruments apply to every page loaded after.
         if not getattr(self.browser, "instrumented", False):
             with open(_INSTRUMENTS, encoding="utf-8") as instruments:
-                self.browser.cdp("Page.addScriptToEvaluateOnNewDocument",
-                                 {"source": instruments.read()})
+                source = instruments.read()
+            if real_clock:
+                source = "window.__introTestOptions = {realClock: true};\n" + source
+            self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": source})
             self.browser.instrumented = True
         self.browser.cdp("Browser.grantPermissions",
                          {"origin": self.server.address.rstrip("/"),

@@ -7,11 +7,15 @@
 // loop that polls it can stall, and a whole frame interval when the test
 // releases the animation frames it holds ("held"); in "running" the real
 // animation frames release them as they come, each still a fixed interval of
-// the stepped clock.
+// the stepped clock; "flat out" releases each as soon as the page asks.
+// With __introTestOptions.realClock set before, the clock and the frames are
+// the browser's own, and the rest only watches.
 (() => {
   if (window.__introTestProbe)
     return;
+  const stepped = !(window.__introTestOptions && window.__introTestOptions.realClock);
   const realAnimationFrame = window.requestAnimationFrame.bind(window);
+  const realNow = performance.now.bind(performance);
   const probe = {
     now: 10000.25,       // ms; set by the test before it starts the presentation
     step: 1000 / 60,     // ms the clock advances at each released frame
@@ -21,27 +25,31 @@
     frameRequests: 0,    // requestAnimationFrame calls
     releasedFrames: 0,
     copies: 0,           // copyTexImage2D calls: one a frame in the capture pass
+    copyTimes: [],       // the browser's own clock at each, in ms, the last thousands
     alerts: 0,           // message boxes (role=alertdialog) put on the page
     wakeLocks: [],       // {type, state: "asked" | "taken" | "refused" | "released", ...}
     errors: [],
   };
   let nextId = 1;
 
-  performance.now = function now() {
-    probe.calls += 1;
-    probe.now += 0.001;
-    return probe.now;
-  };
-
-  window.requestAnimationFrame = function requestAnimationFrame(callback) {
-    const id = nextId++;
-    probe.frameRequests += 1;
-    probe.held.push([id, callback]);
-    return id;
-  };
-  window.cancelAnimationFrame = function cancelAnimationFrame(id) {
-    probe.held = probe.held.filter((entry) => entry[0] !== id);
-  };
+  if (stepped) {
+    performance.now = function now() {
+      probe.calls += 1;
+      probe.now += 0.001;
+      return probe.now;
+    };
+    window.requestAnimationFrame = function requestAnimationFrame(callback) {
+      const id = nextId++;
+      probe.frameRequests += 1;
+      probe.held.push([id, callback]);
+      if (probe.mode === "flat out")
+        probe.channel.port2.postMessage(0);
+      return id;
+    };
+    window.cancelAnimationFrame = function cancelAnimationFrame(id) {
+      probe.held = probe.held.filter((entry) => entry[0] !== id);
+    };
+  }
 
   // One animation frame: the clock moves on an interval and every callback
   // waiting for it is called, as the browser does.
@@ -94,6 +102,18 @@
     probe.mode = "running";
     realAnimationFrame(runFrames);
   };
+  // Each frame released as soon as the page asks for it, in a task of its
+  // own: the program draws as fast as it can, its clock still stepped.
+  probe.channel = new MessageChannel();
+  probe.channel.port1.onmessage = () => {
+    if (probe.mode === "flat out" && probe.held.length)
+      probe.releaseFrame();
+  };
+  probe.runFlatOut = () => {
+    probe.mode = "flat out";
+    if (probe.held.length)
+      probe.channel.port2.postMessage(0);
+  };
   probe.hold = () => {
     probe.mode = "held";
   };
@@ -104,6 +124,9 @@
     const copy = type.prototype.copyTexImage2D;
     type.prototype.copyTexImage2D = function copyTexImage2D(...args) {
       probe.copies += 1;
+      probe.copyTimes.push(realNow());
+      if (probe.copyTimes.length > 4096)
+        probe.copyTimes.splice(0, 2048);
       return copy.apply(this, args);
     };
   }
