@@ -62,6 +62,12 @@ EM_JS(void, webLeaveFullscreen, (), {
         document.exitFullscreen().catch(function(){});
 });
 
+// At the instance's end: nothing of the page's left pointing at the instance.
+EM_JS(void, webStopDisplayModes, (), {
+    var layer = Module.introLayer;
+    document.removeEventListener("fullscreenchange", layer.onFullscreenChange);
+});
+
 EM_JS(int, webDisplayModeSize, (int* width, int* height), {
     var mode = Module.introLayer.mode;
     if (!mode)
@@ -71,16 +77,16 @@ EM_JS(int, webDisplayModeSize, (int* width, int* height), {
     return 1;
 });
 
-bool exitHookAdded = false;
-
-void restoreDisplay() {
+void stopDisplayModes() {
     webLeaveFullscreen();
+    webStopDisplayModes();
 }
 
 } // namespace
 
 void startDisplayModes() {
     webStartDisplayModes();
+    addExitHook(stopDisplayModes);
 }
 
 bool displayModeSize(int* width, int* height) {
@@ -99,10 +105,6 @@ extern "C" LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
         mode->dmPelsHeight > 16384 ||
         ((mode->dmFields & DM_BITSPERPEL) && mode->dmBitsPerPel != 32 && mode->dmBitsPerPel != 24))
         return DISP_CHANGE_BADMODE;
-    if (!exitHookAdded) {
-        addExitHook(restoreDisplay);
-        exitHookAdded = true;
-    }
     if (!webEnterFullscreen(static_cast<int>(mode->dmPelsWidth),
                             static_cast<int>(mode->dmPelsHeight)))
         return DISP_CHANGE_FAILED;

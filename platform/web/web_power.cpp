@@ -46,11 +46,11 @@ EM_JS(void, webStartWakeLock, (), {
             lock.sentinel = null;
         }
     };
-    document.addEventListener(
-        "visibilitychange", function() {
-            if (document.visibilityState == "visible" && held())
-                lock.request();
-        });
+    lock.onVisibilityChange = function() {
+        if (document.visibilityState == "visible" && held())
+            lock.request();
+    };
+    document.addEventListener("visibilitychange", lock.onVisibilityChange);
     lock.take = function(id) {
         lock.holders[id] = true;
         lock.request();
@@ -60,6 +60,15 @@ EM_JS(void, webStartWakeLock, (), {
         if (!held())
             lock.release();
     };
+});
+
+// At the instance's end: nothing held, and nothing of the page's left pointing
+// at the instance, which could then not be collected.
+EM_JS(void, webStopWakeLock, (), {
+    var lock = Module.introLayer.wakeLock;
+    lock.holders = {};
+    lock.release();
+    document.removeEventListener("visibilitychange", lock.onVisibilityChange);
 });
 
 EM_JS(void, webTakeWakeLock, (int id), { Module.introLayer.wakeLock.take(id); });
@@ -73,18 +82,17 @@ EM_JS(void, webDropWakeLock, (int id), {
 bool asking = false;
 bool reachedDefaultHandling = false;
 std::vector<int> holders;
-bool exitHookAdded = false;
 
-void releaseAll() {
-    for (int id : holders)
-        webDropWakeLock(id);
+void stopPower() {
     holders.clear();
+    webStopWakeLock();
 }
 
 } // namespace
 
 void startPower() {
     webStartWakeLock();
+    addExitHook(stopPower);
 }
 
 void topLevelWindowShown(HWND window) {
@@ -100,10 +108,6 @@ void topLevelWindowShown(HWND window) {
     reachedDefaultHandling = outerReached;
     if (!refused || !isLiveWindow(window))
         return;
-    if (!exitHookAdded) {
-        addExitHook(releaseAll);
-        exitHookAdded = true;
-    }
     holders.push_back(window->id);
     webTakeWakeLock(window->id);
 }
