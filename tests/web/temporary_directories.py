@@ -24,34 +24,40 @@ KEEP_VARIABLE = "INTRO_TEST_KEEP_TEMP"
 # "kept PATH" to spare a failed test's directory, "done" when the process ended
 # by itself (with INTRO_TEST_KEEP_TEMP=1 only a dead process's are kept then).
 _WATCHER_SCRIPT = r"""trap '' HUP INT TERM
-root=$1 tag=$2 keep=$3 variable=$4
-kept='
+watch() {
+  kept='
 ' finished= groups=' '
-while IFS= read -r line; do
-  case $line in
-  done) finished=1 ;;
-  kept\ *) kept="$kept${line#kept }
+  while IFS= read -r line; do
+    case $line in
+    done) finished=1 ;;
+    kept\ *) kept="$kept${line#kept }
 " ;;
-  group\ *) groups="$groups${line#group } " ;;
-  ungroup\ *) groups=$(printf '%s' "$groups" | sed "s/ ${line#ungroup } / /") ;;
-  esac
-done
-for group in $groups; do
-  kill -KILL -- "-$group" 2>/dev/null
-done
-# The browser's own processes take a moment to go once killed.
-sleep 0.5
-for path in "$root/intro-$tag-"*; do
-  [ -e "$path" ] || continue
-  case $kept in *"
+    group\ *) groups="$groups${line#group } " ;;
+    ungroup\ *) groups=$(printf '%s' "$groups" | sed "s/ ${line#ungroup } / /") ;;
+    esac
+  done
+  for group in $groups; do
+    kill -KILL "-$group" 2>/dev/null
+  done
+  # The browser's own processes take a moment to go once killed.
+  [ -z "${groups# }" ] || sleep 0.5
+  for path in "$root/intro-$tag-"*; do
+    [ -e "$path" ] || continue
+    case $kept in *"
 $path
 "*) continue ;; esac
-  if [ "$keep" = 1 ] && [ -z "$finished" ]; then
-    echo "$variable: kept $path: process $tag ended before its test did" >&2
-  else
-    rm -rf -- "$path"
-  fi
-done
+    if [ "$keep" = 1 ] && [ -z "$finished" ]; then
+      echo "$variable: kept $path: process $tag ended before its test did" >&2
+    else
+      rm -rf -- "$path"
+    fi
+  done
+}
+root=$1 tag=$2 keep=$3 variable=$4
+# Left to run on its own, a child of no test process: ctest's timeout kills
+# the test's descendants.
+exec 3<&0
+watch <&3 3<&- >/dev/null &
 """
 
 
@@ -68,29 +74,28 @@ def root_directory():
 
 class _Watcher:
     def __init__(self):
-        self._process = None
+        self._pipe = None
 
     def tell(self, line):
-        if self._process is None:
-            self._process = subprocess.Popen(
+        if self._pipe is None:
+            read, write = os.pipe()
+            starter = subprocess.Popen(
                 ["sh", "-c", _WATCHER_SCRIPT, "intro-temporary-watcher", root_directory(),
                  str(os.getpid()), "1" if keeping_failed() else "0", KEEP_VARIABLE],
-                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, start_new_session=True)
-        self._process.stdin.write((line + "\n").encode())
-        self._process.stdin.flush()
+                stdin=read, stdout=subprocess.DEVNULL, start_new_session=True)
+            os.close(read)
+            starter.wait()
+            self._pipe = os.fdopen(write, "w")
+        self._pipe.write(line + "\n")
+        self._pipe.flush()
 
     def finish(self):
         """The test process ends by itself: the watcher does what is left and goes."""
-        if self._process is None:
+        if self._pipe is None:
             return
         self.tell("done")
-        self._process.stdin.close()
-        try:
-            self._process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self._process.kill()
-            self._process.wait()
-        self._process = None
+        self._pipe.close()
+        self._pipe = None
 
 
 _watcher = _Watcher()
