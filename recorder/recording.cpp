@@ -1,6 +1,7 @@
 #include "recorder/recording.h"
 
 #include "recorder/frame_pipe.h"
+#include "recorder/frame_reader.h"
 #include "recorder/output_file.h"
 #include "recorder/progress_line.h"
 #include "recorder/render_worker.h"
@@ -232,41 +233,29 @@ int runRecording(const RecordingPlan& plan, PictureSnapshot* pictures) {
         return fail(error);
     }
 
-    std::vector<uint8_t> pixels(plan.frameBytes);
+    std::vector<int> pipes;
+    for (const Worker& worker : workers)
+        pipes.push_back(worker.frames);
+    FrameReader reader;
+    // Two frames a process ahead: each process can hand over its next frame
+    // while the encoder is at its last.
+    startFrameReader(&reader, plan, pipes, &lines, stopSignalCame,
+                     2 * static_cast<size_t>(plan.jobs));
+    std::vector<uint8_t> frame;
     ProgressLine progress = startProgressLine(plan.frames.count);
     int64_t done = 0;
     bool workerEnded = false;
     bool stalled = false;
     bool written = true;
     while (done < plan.frames.count && !stopSignal) {
-        // Frame n of the recording is the (n / jobs)-th of process n % jobs.
-        const int from = workers[static_cast<size_t>(done % plan.jobs)].frames;
-        FrameRead read;
-        if (plan.format->encodedApart) {
-            EncodedFrameSize size = 0;
-            read = readFrame(from, reinterpret_cast<uint8_t*>(&size), sizeof size,
-                             plan.rendererDeadlineMilliseconds, stopSignalCame, &lines);
-            // A process sends no more than its pixels would take, and PNG's
-            // worst case (no prediction, nothing compressed) little more.
-            if (read == FrameRead::Whole && size > 2 * plan.frameBytes + 65536)
-                read = FrameRead::Ended;
-            if (read == FrameRead::Whole) {
-                pixels.resize(size);
-                read = readFrame(from, pixels.data(), pixels.size(),
-                                 plan.rendererDeadlineMilliseconds, stopSignalCame, &lines);
-            }
-        } else {
-            read = readFrame(from, pixels.data(), pixels.size(), plan.rendererDeadlineMilliseconds,
-                             stopSignalCame, &lines);
-        }
-        if (read != FrameRead::Whole) {
-            workerEnded = read == FrameRead::Ended && !stopSignal;
-            stalled = read == FrameRead::Stalled;
+        if (!nextFrame(&reader, &frame)) {
+            workerEnded = reader.end == FrameRead::Ended && !stopSignal;
+            stalled = reader.end == FrameRead::Stalled;
             break;
         }
         written = plan.format->encodedApart
-                      ? writeEncodedFrame(&output, plan, pixels.data(), pixels.size(), &error)
-                      : writeVideoFrame(&output, plan, pixels.data(), &error);
+                      ? writeEncodedFrame(&output, plan, frame.data(), frame.size(), &error)
+                      : writeVideoFrame(&output, plan, frame.data(), &error);
         if (!written)
             break;
         ++done;
@@ -274,6 +263,7 @@ int runRecording(const RecordingPlan& plan, PictureSnapshot* pictures) {
             removePictureSnapshot(pictures);
         showProgress(&progress, done);
     }
+    stopFrameReader(&reader);
     endProgressLine(&progress);
     const size_t lastAsked = static_cast<size_t>(done % plan.jobs);
     const int workerStatus = stopWorkers(&workers, lastAsked);
