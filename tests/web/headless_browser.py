@@ -29,6 +29,8 @@ SCREEN_SIZE = (1600, 1000)
 
 # Every wait of a test is bounded by this, unless it says otherwise.
 WAIT_SECONDS = 30
+# A script of the tests' that keeps its own bound (releasing frames) may run this long.
+SCRIPT_SECONDS = 280
 
 
 def _arguments(profile):
@@ -77,7 +79,7 @@ class HeadlessBrowser:
         temporary_directories.kill_group_when_gone(self._group)
         self.driver.set_page_load_timeout(WAIT_SECONDS)
         # Above every bound the scripts keep themselves, so theirs is what fails.
-        self.driver.set_script_timeout(4 * WAIT_SECONDS)
+        self.driver.set_script_timeout(SCRIPT_SECONDS)
 
     def stop(self, failed=False):
         try:

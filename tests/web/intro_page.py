@@ -133,9 +133,13 @@ class IntroPage:
     def frames_drawn(self):
         return self.probe("probe.copies")
 
-    def release_frames(self, count, seconds=headless_browser.WAIT_SECONDS):
+    def release_frames(self, count, seconds=None):
         """Releases `count` animation frames, each once the page asked for it, and
         returns once it asked for the next: the last frame drawn is on show."""
+        if seconds is None:
+            # SwiftShader draws a frame in a few milliseconds; a tenth of a
+            # second each is for a machine busy with the rest of the suite.
+            seconds = headless_browser.WAIT_SECONDS + 0.1 * count
         released = self.driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
             "%s.releaseFrames(arguments[0], arguments[1]).then(done, () => done(-1));" % PROBE,

@@ -2,7 +2,7 @@
 
 import unittest
 
-from intro_page import PageTestCase, wait_until
+from intro_page import PageTestCase, TimedOut, wait_until
 from ending_test import ENDINGS
 
 
@@ -29,9 +29,13 @@ class WakeLock(PageTestCase):
                                  "held while the frames go on")
                 end(self, page)
                 page.wait_for_dialog()
-                wait_until(lambda: all(lock["state"] == "released" for lock in self.locks(page)),
-                           "every wake lock released: %s" % self.locks(page))
-                self.assertEqual(len(self.locks(page)), 1, self.locks(page))
+                try:
+                    wait_until(lambda: all(lock["state"] == "released"
+                                           for lock in self.locks(page)), "the release")
+                except TimedOut:
+                    pass
+                self.assertEqual([lock["state"] for lock in self.locks(page)], ["released"],
+                                 "the one wake lock released at the end")
 
     def test_not_taken_after_exit(self):
         page = self.open_page()
