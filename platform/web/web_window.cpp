@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -342,7 +343,7 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR w
         return nullptr;
     WNDPROC proc = classProcedure(className);
     if (!proc) {
-        emscripten_log(EM_LOG_ERROR, "CreateWindowExA: no window class \"%s\"", className);
+        std::fprintf(stderr, "CreateWindowExA: no window class \"%s\"\n", className);
         return nullptr;
     }
     const bool child = (style & WS_CHILD) != 0 && isLiveWindow(parent);
