@@ -14,13 +14,14 @@ scripts=(
   tools/check-format.sh
   tools/check-fresh-debian.sh
   tools/make-preview.sh
+  tools/serve-web.sh
   bench/run-benchmarks.sh
   bench/run-recorder-bench.sh
   fuzz/run-fuzzers.sh
 )
 # What any of them would start to work with.
 workers=(apt-get sudo dpkg-query debootstrap unshare chroot cmake ctest ninja clang clang-format
-  Xvfb xdotool git tar)
+  Xvfb xdotool git tar emcc python3)
 
 # shellcheck source=tools/temporary-directory.sh
 . "$source_dir/tools/temporary-directory.sh"
