@@ -80,16 +80,19 @@ EM_JS(void, webCreateWindowElement,
               outer.appendChild(client);
               record.client = client;
               if (kind == 0) {
-                  // Keys go to the focused presentation, as input in the window's queue.
-                  var key = function(message) {
-                      return function(event) {
-                          if (event.repeat && message != 0x0100)
-                              return;
-                          layer.post(0, id, message, event.keyCode, event.repeat ? 0x40000001 : 1);
-                      };
-                  };
-                  outer.addEventListener("keydown", key(0x0100 /* WM_KEYDOWN */));
-                  outer.addEventListener("keyup", key(0x0101 /* WM_KEYUP */));
+                  // Keys go to the focused presentation, as input in the window's
+                  // queue: the browser's key codes are Windows' virtual keys; lParam
+                  // has a repeat count of 1, bit 30 for a key already down and bit 31
+                  // for a release.
+                  outer.addEventListener(
+                      "keydown", function(event) {
+                          layer.post(0, id, 0x0100 /* WM_KEYDOWN */, event.keyCode,
+                                     event.repeat ? 0x40000001 : 1);
+                      });
+                  outer.addEventListener(
+                      "keyup", function(event) {
+                          layer.post(0, id, 0x0101 /* WM_KEYUP */, event.keyCode, 0xC0000001);
+                      });
               }
           } else if (kind == 2) {
               outer = document.createElement("button");
