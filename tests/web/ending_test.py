@@ -2,6 +2,8 @@
 
 import unittest
 
+from selenium.webdriver.common.by import By
+
 from intro_page import PageTestCase, wait_until
 
 
@@ -12,6 +14,11 @@ def press_escape(test, page):
 def click_close(test, page):
     closes = page.shown("button[aria-label=Close]")
     test.assertEqual(len(closes), 1, "one close button above the windowed picture")
+    _, canvas_top, _, _ = page.canvas_rect()
+    test.assertLessEqual(closes[0].rect["y"] + closes[0].rect["height"], canvas_top)
+    # In the title bar with the close button: the window's caption.
+    caption = test.facts.defines["PRESENTATION_CAPTION"]
+    test.assertEqual(page.driver.find_element(By.TAG_NAME, "body").text.count(caption), 1)
     closes[0].click()
 
 
