@@ -109,7 +109,7 @@ LRESULT CALLBACK buttonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_SETFONT: {
         HFONT font = reinterpret_cast<HFONT>(wParam);
-        if (isLiveFont(font)) {
+        if (isLivePageFont(font)) {
             button->font = font;
             webSetElementFont(button->id, font->cssFont.c_str());
         }
@@ -140,12 +140,12 @@ LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     }
 }
 
-LRESULT CALLBACK dialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK pageDialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE || message == WM_CREATE)
         return message == WM_NCCREATE ? TRUE : 0;
     if (dialog->dialogProc && dialog->dialogProc(dialog, message, wParam, lParam))
         return TRUE;
-    if (!isLiveWindow(dialog))
+    if (!isLivePageWindow(dialog))
         return 0;
     return defaultDialogHandling(dialog, message, wParam, lParam);
 }
@@ -186,7 +186,7 @@ HWND createControl(HWND dialog, const DialogItemTemplate& item) {
 } // namespace
 
 void registerDialogClasses() {
-    registerLayerClass(dialogClassName, dialogWindowProc);
+    registerLayerClass(dialogClassName, pageDialogWindowProc);
     registerLayerClass(buttonClassName, buttonProc);
 }
 
@@ -203,7 +203,7 @@ extern "C" HWND WINAPI CreateDialogParamA(HINSTANCE module, LPCSTR templateName,
     const DWORD style = dialogTemplate.style & ~WS_CHILD;
     const int captionPixels = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
     HWND dialog = createWindowRecord(
-        dialogClassName, dialogWindowProc, dialogTemplate.exStyle, style & ~WS_VISIBLE,
+        dialogClassName, pageDialogWindowProc, dialogTemplate.exStyle, style & ~WS_VISIBLE,
         dialogTemplate.title, horizontalPixels(dialogTemplate.x), verticalPixels(dialogTemplate.y),
         horizontalPixels(dialogTemplate.cx) + 2 * dialogFrameSize,
         verticalPixels(dialogTemplate.cy) + 2 * dialogFrameSize + captionPixels, nullptr, 0,
@@ -226,20 +226,20 @@ extern "C" HWND WINAPI CreateDialogParamA(HINSTANCE module, LPCSTR templateName,
     }
     dialog->dialogProc = dialogProc;
     SendMessageA(dialog, WM_INITDIALOG, 0, initParam);
-    if (isLiveWindow(dialog) && (dialogTemplate.style & WS_VISIBLE))
+    if (isLivePageWindow(dialog) && (dialogTemplate.style & WS_VISIBLE))
         ShowWindow(dialog, SW_SHOW);
-    return isLiveWindow(dialog) ? dialog : nullptr;
+    return isLivePageWindow(dialog) ? dialog : nullptr;
 }
 
 extern "C" BOOL WINAPI EndDialog(HWND dialog, INT_PTR) {
-    if (!isLiveWindow(dialog) || dialog->className != dialogClassName)
+    if (!isLivePageWindow(dialog) || dialog->className != dialogClassName)
         return FALSE;
     ShowWindow(dialog, SW_HIDE);
     return TRUE;
 }
 
 extern "C" HWND WINAPI GetDlgItem(HWND dialog, int id) {
-    if (!isLiveWindow(dialog))
+    if (!isLivePageWindow(dialog))
         return nullptr;
     for (HWND child : dialog->children)
         if (child->controlId == id)

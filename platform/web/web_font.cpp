@@ -28,7 +28,7 @@ const char* genericFamily(DWORD pitchAndFamily) {
 
 } // namespace
 
-bool isLiveFont(HFONT font) {
+bool isLivePageFont(HFONT font) {
     return font && liveFonts.count(font) != 0;
 }
 

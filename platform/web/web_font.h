@@ -16,7 +16,7 @@ struct HFONT__ {
 namespace layer {
 
 // False for null, deleted and foreign handles.
-bool isLiveFont(HFONT font);
+bool isLivePageFont(HFONT font);
 
 // The CSS font for CreateFontA's arguments: a negative height is the
 // character height in pixels, a positive one the cell's (about 1.2 of it);

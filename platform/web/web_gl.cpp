@@ -111,7 +111,7 @@ void describe(PIXELFORMATDESCRIPTOR* description) {
 }
 
 bool isLiveDeviceContext(HDC deviceContext) {
-    return deviceContext && isLiveWindow(deviceContext->window) &&
+    return deviceContext && isLivePageWindow(deviceContext->window) &&
            deviceContext == &deviceContext->window->deviceContext;
 }
 

@@ -3,6 +3,7 @@
 #include "web/web_dialog.h"
 #include "web/web_display_mode.h"
 #include "web/web_message_box.h"
+#include "web/web_messages.h"
 #include "web/web_power.h"
 #include "web/web_window.h"
 
@@ -10,6 +11,7 @@ namespace layer {
 
 void startWebLayer() {
     startWindows();
+    startMessages();
     registerDialogClasses();
     startMessageBoxes();
     startDisplayModes();

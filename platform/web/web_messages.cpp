@@ -119,14 +119,18 @@ bool peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
     return takeFrom(queue.input, msg, window, filterMin, filterMax, remove);
 }
 
-} // namespace
-
 void dropMessagesFor(HWND window) {
     auto forWindow = [window](const MSG& m) { return m.hwnd == window; };
     queue.posted.erase(std::remove_if(queue.posted.begin(), queue.posted.end(), forWindow),
                        queue.posted.end());
     queue.input.erase(std::remove_if(queue.input.begin(), queue.input.end(), forWindow),
                       queue.input.end());
+}
+
+} // namespace
+
+void startMessages() {
+    watchWindowEnds(dropMessagesFor);
 }
 
 extern "C" BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
@@ -153,13 +157,13 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
 }
 
 extern "C" LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-    if (!msg || !isLiveWindow(msg->hwnd))
+    if (!msg || !isLivePageWindow(msg->hwnd))
         return 0;
     return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window && !isLiveWindow(window))
+    if (window && !isLivePageWindow(window))
         return FALSE;
     queue.posted.push_back(makeMessage(window, message, wParam, lParam));
     return TRUE;
@@ -171,7 +175,7 @@ extern "C" void WINAPI PostQuitMessage(int exitCode) {
 }
 
 extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!isLiveWindow(window))
+    if (!isLivePageWindow(window))
         return 0;
     return window->proc(window, message, wParam, lParam);
 }

@@ -9,7 +9,8 @@
 
 namespace layer {
 
-// The queue holds window handles: a window's messages go with it.
-void dropMessagesFor(HWND window);
+// Once, at the layer's start: the queue holds window handles, so it hears of
+// every window's end and drops its messages.
+void startMessages();
 
 } // namespace layer

@@ -88,14 +88,7 @@ void stopPower() {
     webStopWakeLock();
 }
 
-} // namespace
-
-void startPower() {
-    webStartWakeLock();
-    addExitHook(stopPower);
-}
-
-void topLevelWindowShown(HWND window) {
+void askWhetherTheWindowRefusesTheSaver(HWND window) {
     if (std::find(holders.begin(), holders.end(), window->id) != holders.end())
         return;
     const bool outerAsking = asking;
@@ -106,13 +99,13 @@ void topLevelWindowShown(HWND window) {
     const bool refused = !reachedDefaultHandling;
     asking = outerAsking;
     reachedDefaultHandling = outerReached;
-    if (!refused || !isLiveWindow(window))
+    if (!refused || !isLivePageWindow(window))
         return;
     holders.push_back(window->id);
     webTakeWakeLock(window->id);
 }
 
-void topLevelWindowGone(HWND window) {
+void dropTheWindowsWakeLock(HWND window) {
     auto found = std::find(holders.begin(), holders.end(), window->id);
     if (found == holders.end())
         return;
@@ -121,9 +114,18 @@ void topLevelWindowGone(HWND window) {
 }
 
 // Nothing starts a saver from the page: a default handling outside a question does nothing.
-void screenSaverRequestedByDefaultHandling() {
+void noteDefaultHandlingReached() {
     if (asking)
         reachedDefaultHandling = true;
+}
+
+} // namespace
+
+void startPower() {
+    webStartWakeLock();
+    watchTopLevelWindows(askWhetherTheWindowRefusesTheSaver, dropTheWindowsWakeLock,
+                         noteDefaultHandlingReached);
+    addExitHook(stopPower);
 }
 
 } // namespace layer

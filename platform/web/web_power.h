@@ -11,13 +11,7 @@
 
 namespace layer {
 
-// Once, at the layer's start.
+// Once, at the layer's start: watches the top-level windows.
 void startPower();
-
-void topLevelWindowShown(HWND window);
-void topLevelWindowGone(HWND window);
-
-// DefWindowProcA's handling of SC_SCREENSAVE: the window let it start.
-void screenSaverRequestedByDefaultHandling();
 
 } // namespace layer

@@ -1,8 +1,5 @@
 #include "web/web_window.h"
 
-#include "web/web_messages.h"
-#include "web/web_power.h"
-
 #include <emscripten.h>
 
 #include <algorithm>
@@ -206,6 +203,14 @@ struct WindowClassRecord {
 
 std::vector<WindowClassRecord> windowClasses;
 std::map<int, std::unique_ptr<HWND__>> windows;
+
+struct WindowWatchers {
+    WindowWatcher windowGone = nullptr;
+    WindowWatcher topLevelShown = nullptr;
+    WindowWatcher topLevelGone = nullptr;
+    void (*screenSaverLetStart)() = nullptr;
+};
+WindowWatchers watchers;
 int lastWindowId = 0;
 
 bool sameClassName(const std::string& a, const std::string& b) {
@@ -231,16 +236,17 @@ void destroyTree(HWND window) {
     SendMessageA(window, WM_DESTROY, 0, 0);
     std::vector<HWND> children = window->children;
     for (HWND child : children)
-        if (isLiveWindow(child))
+        if (isLivePageWindow(child))
             destroyTree(child);
     SendMessageA(window, WM_NCDESTROY, 0, 0);
-    if (window->parent && isLiveWindow(window->parent)) {
+    if (window->parent && isLivePageWindow(window->parent)) {
         auto& siblings = window->parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
     }
-    if (!window->parent)
-        topLevelWindowGone(window);
-    dropMessagesFor(window);
+    if (!window->parent && watchers.topLevelGone)
+        watchers.topLevelGone(window);
+    if (watchers.windowGone)
+        watchers.windowGone(window);
     webRemoveElement(window->id);
     windows.erase(window->id);
 }
@@ -251,7 +257,7 @@ void startWindows() {
     webStartWindowElements();
 }
 
-bool isLiveWindow(HWND window) {
+bool isLivePageWindow(HWND window) {
     if (!window)
         return false;
     auto found = windows.find(window->id);
@@ -263,12 +269,14 @@ HWND windowFromId(int id) {
     return found == windows.end() ? nullptr : found->second.get();
 }
 
-std::vector<HWND> topLevelWindows() {
-    std::vector<HWND> result;
-    for (auto& entry : windows)
-        if (!entry.second->parent)
-            result.push_back(entry.second.get());
-    return result;
+void watchWindowEnds(WindowWatcher gone) {
+    watchers.windowGone = gone;
+}
+
+void watchTopLevelWindows(WindowWatcher shown, WindowWatcher gone, void (*screenSaverLetStart)()) {
+    watchers.topLevelShown = shown;
+    watchers.topLevelGone = gone;
+    watchers.screenSaverLetStart = screenSaverLetStart;
 }
 
 WNDPROC classProcedure(const std::string& className) {
@@ -301,7 +309,7 @@ HWND createWindowRecord(const std::string& className, WNDPROC proc, DWORD exStyl
     window->className = className;
     window->style = style & ~WS_VISIBLE;
     window->exStyle = exStyle;
-    window->parent = isLiveWindow(parent) ? parent : nullptr;
+    window->parent = isLivePageWindow(parent) ? parent : nullptr;
     window->controlId = controlId;
     window->text = text;
     window->x = x;
@@ -322,13 +330,13 @@ HWND createWindowRecord(const std::string& className, WNDPROC proc, DWORD exStyl
 
     if (!SendMessageA(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(param)) ||
         SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
-        if (isLiveWindow(window))
+        if (isLivePageWindow(window))
             destroyTree(window);
         return nullptr;
     }
-    if (isLiveWindow(window) && (style & WS_VISIBLE))
+    if (isLivePageWindow(window) && (style & WS_VISIBLE))
         ShowWindow(window, SW_SHOW);
-    return isLiveWindow(window) ? window : nullptr;
+    return isLivePageWindow(window) ? window : nullptr;
 }
 
 extern "C" WORD WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
@@ -349,7 +357,7 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR w
         std::fprintf(stderr, "CreateWindowExA: no window class \"%s\"\n", className);
         return nullptr;
     }
-    const bool child = (style & WS_CHILD) != 0 && isLiveWindow(parent);
+    const bool child = (style & WS_CHILD) != 0 && isLivePageWindow(parent);
     return createWindowRecord(
         className, proc, exStyle, style, windowName ? windowName : "", x, y, width, height,
         child ? parent : nullptr, child ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0,
@@ -357,7 +365,7 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR w
 }
 
 extern "C" BOOL WINAPI DestroyWindow(HWND window) {
-    if (!isLiveWindow(window))
+    if (!isLivePageWindow(window))
         return FALSE;
     destroyTree(window);
     return TRUE;
@@ -376,7 +384,8 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wPara
             PostMessageA(window, WM_CLOSE, 0, 0);
             return 0;
         case SC_SCREENSAVE:
-            screenSaverRequestedByDefaultHandling();
+            if (watchers.screenSaverLetStart)
+                watchers.screenSaverLetStart();
             return 0;
         default:
             return 0;
@@ -389,7 +398,7 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wPara
 }
 
 extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
-    if (!isLiveWindow(window))
+    if (!isLivePageWindow(window))
         return FALSE;
     const BOOL wasVisible = window->visible ? TRUE : FALSE;
     const bool show = command != SW_HIDE;
@@ -398,13 +407,13 @@ extern "C" BOOL WINAPI ShowWindow(HWND window, int command) {
     window->visible = show;
     webShowElement(window->id, show);
     SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    if (isLiveWindow(window) && !window->parent && show)
-        topLevelWindowShown(window);
+    if (isLivePageWindow(window) && !window->parent && show && watchers.topLevelShown)
+        watchers.topLevelShown(window);
     return wasVisible;
 }
 
 extern "C" BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
-    if (!isLiveWindow(window))
+    if (!isLivePageWindow(window))
         return FALSE;
     window->x = x;
     window->y = y;
@@ -416,7 +425,7 @@ extern "C" BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int heig
 }
 
 extern "C" BOOL WINAPI SetForegroundWindow(HWND window) {
-    if (!isLiveWindow(window))
+    if (!isLivePageWindow(window))
         return FALSE;
     webFocusElement(window->id);
     return TRUE;
@@ -424,7 +433,7 @@ extern "C" BOOL WINAPI SetForegroundWindow(HWND window) {
 
 extern "C" HWND WINAPI SetFocus(HWND window) {
     HWND previous = GetFocus();
-    if (isLiveWindow(window))
+    if (isLivePageWindow(window))
         webFocusElement(window->id);
     return previous;
 }
@@ -434,18 +443,18 @@ extern "C" HWND WINAPI GetFocus(void) {
 }
 
 extern "C" BOOL WINAPI IsWindow(HWND window) {
-    return isLiveWindow(window) ? TRUE : FALSE;
+    return isLivePageWindow(window) ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI IsWindowVisible(HWND window) {
-    for (HWND w = window; isLiveWindow(w); w = w->parent)
+    for (HWND w = window; isLivePageWindow(w); w = w->parent)
         if (!w->visible)
             return FALSE;
-    return isLiveWindow(window) ? TRUE : FALSE;
+    return isLivePageWindow(window) ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI GetWindowRect(HWND window, RECT* rect) {
-    if (!isLiveWindow(window) || !rect)
+    if (!isLivePageWindow(window) || !rect)
         return FALSE;
     int x = window->x, y = window->y;
     for (HWND p = window->parent; p; p = p->parent) {
@@ -457,7 +466,7 @@ extern "C" BOOL WINAPI GetWindowRect(HWND window, RECT* rect) {
 }
 
 extern "C" BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
-    if (!isLiveWindow(window) || !rect)
+    if (!isLivePageWindow(window) || !rect)
         return FALSE;
     *rect = {0, 0, clientWidth(window), clientHeight(window)};
     return TRUE;
@@ -465,19 +474,19 @@ extern "C" BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
 
 // The browser paints the elements itself; nothing is ever due for painting.
 extern "C" BOOL WINAPI InvalidateRect(HWND window, const RECT*, BOOL) {
-    return isLiveWindow(window) || !window ? TRUE : FALSE;
+    return isLivePageWindow(window) || !window ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI ValidateRect(HWND window, const RECT*) {
-    return isLiveWindow(window) || !window ? TRUE : FALSE;
+    return isLivePageWindow(window) || !window ? TRUE : FALSE;
 }
 
 extern "C" HDC WINAPI GetDC(HWND window) {
-    return isLiveWindow(window) ? &window->deviceContext : nullptr;
+    return isLivePageWindow(window) ? &window->deviceContext : nullptr;
 }
 
 extern "C" int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
-    return isLiveWindow(window) && deviceContext == &window->deviceContext ? 1 : 0;
+    return isLivePageWindow(window) && deviceContext == &window->deviceContext ? 1 : 0;
 }
 
 void setWindowText(HWND window, const char* text) {

@@ -50,9 +50,15 @@ namespace layer {
 // Made once, before the first window: the root element the page handed over.
 void startWindows();
 
-bool isLiveWindow(HWND window);
+bool isLivePageWindow(HWND window);
 HWND windowFromId(int id);
-std::vector<HWND> topLevelWindows();
+
+// Who hears of windows: the queue of every window's end, the wake lock of the
+// top-level windows shown and gone and of DefWindowProcA's SC_SCREENSAVE.
+// Each registers at the layer's start, so windows name neither.
+typedef void (*WindowWatcher)(HWND window);
+void watchWindowEnds(WindowWatcher gone);
+void watchTopLevelWindows(WindowWatcher shown, WindowWatcher gone, void (*screenSaverLetStart)());
 
 // Makes the record and its element, hidden unless the style has WS_VISIBLE
 // (then shown after WM_CREATE). Sends WM_NCCREATE and WM_CREATE.
