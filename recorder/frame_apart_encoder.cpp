@@ -41,6 +41,37 @@ bool encodeFrameApart(FrameApartEncoder* encoder, const RecordingPlan& plan,
     return true;
 }
 
+bool beginStretch(FrameApartEncoder* encoder, const RecordingPlan& plan, std::string* error) {
+    avcodec_free_context(&encoder->encoder);
+    return openFrameEncoder(plan, false, &encoder->encoder, error);
+}
+
+bool addStretchFrame(FrameApartEncoder* encoder, const RecordingPlan& plan,
+                     const uint8_t* converted, int64_t number, std::string* error) {
+    AVFrame* frame = encoder->frame;
+    av_image_fill_arrays(frame->data, frame->linesize, converted, plan.pixelFormat,
+                         plan.written.width, plan.written.height, 1);
+    frame->pts = number;
+    if (avcodec_send_frame(encoder->encoder, frame) < 0) {
+        *error = std::string("the ") + plan.format->encoder + " encoder failed on a frame";
+        return false;
+    }
+    return true;
+}
+
+bool endStretch(FrameApartEncoder* encoder, const RecordingPlan& plan,
+                std::vector<uint8_t>* encoded, std::string* error) {
+    // The animation is assembled once it has its last frame: one packet.
+    if (avcodec_send_frame(encoder->encoder, nullptr) < 0 ||
+        avcodec_receive_packet(encoder->encoder, encoder->packet) < 0) {
+        *error = std::string("the ") + plan.format->encoder + " encoder failed on a stretch";
+        return false;
+    }
+    encoded->assign(encoder->packet->data, encoder->packet->data + encoder->packet->size);
+    av_packet_unref(encoder->packet);
+    return true;
+}
+
 void stopFrameApartEncoder(FrameApartEncoder* encoder) {
     av_frame_free(&encoder->frame);
     av_packet_free(&encoder->packet);

@@ -27,5 +27,14 @@ bool startFrameApartEncoder(FrameApartEncoder* encoder, const RecordingPlan& pla
 bool encodeFrameApart(FrameApartEncoder* encoder, const RecordingPlan& plan,
                       const uint8_t* converted, int64_t number, std::vector<uint8_t>* encoded,
                       std::string* error);
+// A stretch of frames (OutputFormat::stretchSeconds) into one packet: begun
+// with an encoder of its own, so it owes nothing to the stretch before.
+bool beginStretch(FrameApartEncoder* encoder, const RecordingPlan& plan, std::string* error);
+// Frame `number` of the recording into the stretch.
+bool addStretchFrame(FrameApartEncoder* encoder, const RecordingPlan& plan,
+                     const uint8_t* converted, int64_t number, std::string* error);
+// The stretch's one packet into `encoded` (its bytes replaced).
+bool endStretch(FrameApartEncoder* encoder, const RecordingPlan& plan,
+                std::vector<uint8_t>* encoded, std::string* error);
 // Frees all of it; on every path.
 void stopFrameApartEncoder(FrameApartEncoder* encoder);

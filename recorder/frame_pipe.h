@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// A frame the rendering process encoded itself goes as its size in bytes,
-// this many bytes in the machine's own order, then the bytes; any other
-// frame as plan.frameBytes of pixels alone.
+// A piece the rendering process encoded itself (a frame's packet, or a
+// stretch's) goes as its size in bytes, this many bytes in the machine's own
+// order, then the bytes; any other frame as plan.frameBytes of pixels alone.
 using EncodedFrameSize = uint64_t;
 
 struct RendererLines {

@@ -16,7 +16,7 @@ bool stoppedOrAbandoned() {
 FrameRead readOne(const RecordingPlan& plan, int from, std::vector<uint8_t>* frame,
                   RendererLines* lines) {
     const int deadline = plan.rendererDeadlineMilliseconds;
-    if (!plan.format->encodedApart) {
+    if (!plan.piecesEncoded) {
         frame->resize(plan.frameBytes);
         return readFrame(from, frame->data(), frame->size(), deadline, stoppedOrAbandoned, lines);
     }
@@ -25,7 +25,8 @@ FrameRead readOne(const RecordingPlan& plan, int from, std::vector<uint8_t>* fra
                                stoppedOrAbandoned, lines);
     // A process sends no more than its pixels would take, and PNG's worst
     // case (no prediction, nothing compressed) little more.
-    if (read == FrameRead::Whole && size > 2 * plan.frameBytes + 65536)
+    if (read == FrameRead::Whole &&
+        size > static_cast<uint64_t>(plan.framesPerPiece) * 2 * plan.frameBytes + 65536)
         return FrameRead::Ended;
     if (read == FrameRead::Whole) {
         frame->resize(size);
@@ -37,7 +38,7 @@ FrameRead readOne(const RecordingPlan& plan, int from, std::vector<uint8_t>* fra
 void readAll(FrameReader* reader, const RecordingPlan& plan, std::vector<int> pipes,
              RendererLines* lines) {
     FrameRead read = FrameRead::Whole;
-    for (int64_t n = 0; n < plan.frames.count; ++n) {
+    for (int64_t n = 0; n < plan.pieces; ++n) {
         std::vector<uint8_t> frame;
         {
             std::unique_lock<std::mutex> lock(reader->mutex);

@@ -28,9 +28,10 @@ struct FrameReader {
     bool abandoned = false;           // the recorder wants no more
 };
 
-// Starts reading the plan's frames, frame n from pipes[n % plan.jobs], at
-// most `ahead` of them waiting; `lines` is the thread's until stopFrameReader.
-// A frame a process encoded itself is its packet (frame_pipe.h).
+// Starts reading the plan's pieces (frames, or stretches of them), piece n
+// from pipes[n % plan.jobs], at most `ahead` of them waiting; `lines` is the
+// thread's until stopFrameReader. A piece a process encoded itself is its
+// packet (frame_pipe.h).
 void startFrameReader(FrameReader* reader, const RecordingPlan& plan, const std::vector<int>& pipes,
                       RendererLines* lines, bool (*stopped)(), size_t ahead);
 // The next frame into `frame`, whose old buffer the reader takes back; false

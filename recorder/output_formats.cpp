@@ -12,8 +12,13 @@ namespace {
 // H.264's faststart lets a web player begin an .mp4 before it has all of it.
 // VP9 at libvpx's real-time speed: 0.6 dB less and a third more bytes for three
 // times the speed. FFV1 level 3 with slices encodes on every core and checks
-// each slice. Animated pictures loop for ever, as the intro does; FFmpeg's
-// WebP writer would stop after one. GIF counts frame times in hundredths of a
+// each slice. FFmpeg's animated-WebP encoder runs on one thread, which on 5
+// cores had held the recording to twice the time of its floor: each
+// rendering process encodes stretches of 2 s of its own, each opening with a
+// whole picture, and the recorder strings them together itself (FFmpeg's
+// WebP writer takes one animation); 6.5 % more bytes for a whole cycle, 10 %
+// for the README's preview (1 s stretches: 13 and 19 %). Animated pictures
+// loop for ever, as the intro does. GIF counts frame times in hundredths of a
 // second; 60 frames per second is not among them, so its default is the
 // nearest rate that is.
 // Every encoder's thread count (and x264's frame threads, VP9's tile columns,
@@ -25,15 +30,15 @@ namespace {
 const OutputFormat formats[] = {
     {".mp4", "H.264", "mp4", "movflags=+faststart", "libx264",
      "preset=veryfast:crf=18:threads=4:x264-params=sliced-threads=0", "yuv420p", timelineFrameRate,
-     0, false},
+     0, false, 0},
     {".webm", "VP9", "webm", "", "libvpx-vp9",
      "crf=30:b=0:deadline=realtime:cpu-used=8:row-mt=1:tile-columns=1:threads=4", "yuv420p",
-     timelineFrameRate, 0, false},
+     timelineFrameRate, 0, false, 0},
     {".mkv", "FFV1, lossless", "matroska", "", "ffv1", "level=3:slices=16:slicecrc=1:threads=8",
-     "bgr0", timelineFrameRate, 0, false},
-    {".webp", "animated WebP", "webp", "loop=0", "libwebp_anim", "quality=80:threads=1", "yuv420p",
-     timelineFrameRate, 0, false},
-    {".gif", "animated GIF", "gif", "loop=0", "gif", "threads=1", "pal8", 20, 100, false},
+     "bgr0", timelineFrameRate, 0, false, 0},
+    {".webp", "animated WebP", "webp", "", "libwebp_anim", "quality=80:threads=1", "yuv420p",
+     timelineFrameRate, 0, false, 2},
+    {".gif", "animated GIF", "gif", "loop=0", "gif", "threads=1", "pal8", 20, 100, false, 0},
 };
 
 // No container: the recorder writes each PNG packet as a file of its own,
@@ -43,8 +48,8 @@ const OutputFormat formats[] = {
 // bytes (Paeth's filter at the default level: 20 % fewer again for 5 times
 // the CPU). Measured on 360 frames of the intro.
 const char* const pngOptions = "pred=sub:compression_level=1:threads=1";
-const OutputFormat numberedFrames = {"", "",  "", "", "png", pngOptions, "rgb24", timelineFrameRate,
-                                     0,  true};
+const OutputFormat numberedFrames = {
+    "", "", "", "", "png", pngOptions, "rgb24", timelineFrameRate, 0, true, 0};
 
 std::string joined(const std::string& list, const std::string& item) {
     return list.empty() ? item : list + ", " + item;

@@ -27,6 +27,12 @@ struct OutputFormat {
     // work is spread over every core, and the bytes are the same whoever
     // encodes a frame.
     bool encodedApart;
+    // Above 0: the encoder carries what it saw from frame to frame, but a
+    // stretch of this many seconds of the recording may start afresh, so
+    // each rendering process encodes whole stretches of its own and the
+    // recorder strings them together (an animated WebP's frames, each
+    // stretch opening with a whole picture).
+    int stretchSeconds;
 };
 
 // The rows named by an extension, in the order the help text lists them.

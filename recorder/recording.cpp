@@ -243,29 +243,31 @@ int runRecording(const RecordingPlan& plan, PictureSnapshot* pictures) {
                      2 * static_cast<size_t>(plan.jobs));
     std::vector<uint8_t> frame;
     ProgressLine progress = startProgressLine(plan.frames.count);
-    int64_t done = 0;
+    int64_t done = 0; // frames
+    int64_t piecesDone = 0;
     bool workerEnded = false;
     bool stalled = false;
     bool written = true;
-    while (done < plan.frames.count && !stopSignal) {
+    while (piecesDone < plan.pieces && !stopSignal) {
         if (!nextFrame(&reader, &frame)) {
             workerEnded = reader.end == FrameRead::Ended && !stopSignal;
             stalled = reader.end == FrameRead::Stalled;
             break;
         }
-        written = plan.format->encodedApart
-                      ? writeEncodedFrame(&output, plan, frame.data(), frame.size(), &error)
+        written = plan.piecesEncoded
+                      ? writeEncodedPiece(&output, plan, frame.data(), frame.size(), &error)
                       : writeVideoFrame(&output, plan, frame.data(), &error);
         if (!written)
             break;
-        ++done;
-        if (done == plan.jobs)
+        done += pieceFrames(plan, piecesDone).count;
+        ++piecesDone;
+        if (piecesDone == plan.jobs)
             removePictureSnapshot(pictures);
         showProgress(&progress, done);
     }
     stopFrameReader(&reader);
     endProgressLine(&progress);
-    const size_t lastAsked = static_cast<size_t>(done % plan.jobs);
+    const size_t lastAsked = static_cast<size_t>(piecesDone % plan.jobs);
     const int workerStatus = stopWorkers(&workers, lastAsked);
     passOnLines(&lines, true);
     closeLines(&lines);

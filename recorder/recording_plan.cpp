@@ -43,8 +43,11 @@ bool makeRecordingPlan(const RecordOptions& options, uint32_t seed, int cores, R
     p.fps = options.fps;
     p.frames = {options.firstFrame, timelineFrameRate / options.fps, options.frameCount};
     p.cores = cores;
-    p.jobs = static_cast<int>(
-        std::min<int64_t>(options.jobs > 0 ? options.jobs : cores, options.frameCount));
+    p.framesPerPiece =
+        p.format->stretchSeconds > 0 ? std::max(1, p.format->stretchSeconds * options.fps) : 1;
+    p.pieces = (options.frameCount + p.framesPerPiece - 1) / p.framesPerPiece;
+    p.piecesEncoded = p.format->encodedApart || p.format->stretchSeconds > 0;
+    p.jobs = static_cast<int>(std::min<int64_t>(options.jobs > 0 ? options.jobs : cores, p.pieces));
     p.rendererThreads = rendererThreadsFor(cores, p.jobs);
     // The scene draws the presentation's own size, and the file keeps it whole.
     p.rendered = {displayConfig.width, displayConfig.height};
@@ -85,7 +88,11 @@ std::string boundJobsByMemory(RecordingPlan* plan, int jobsAsked, uint64_t bytes
     const std::string lowered =
         "--jobs " + std::to_string(jobsAsked) + " lowered to " + std::to_string(plan->jobs) + ": ";
     if (!byMemory)
-        return lowered + "the recording has " + std::to_string(plan->frames.count) + " frames";
+        return lowered + "the recording has " +
+               (plan->framesPerPiece == 1
+                    ? std::to_string(plan->frames.count) + " frames"
+                    : std::to_string(plan->pieces) + " stretches of " +
+                          std::to_string(plan->format->stretchSeconds) + " s to encode");
     return lowered + "each rendering process needs about " +
            std::to_string(bytesPerRenderer >> 20) + " MiB for these pictures, and " +
            std::to_string(availableBytes >> 20) + " MiB are free for them";
@@ -95,4 +102,9 @@ FrameRange workerFrames(const RecordingPlan& plan, int worker) {
     const FrameRange& all = plan.frames;
     return {all.first + worker * all.stride, all.stride * plan.jobs,
             (all.count - worker + plan.jobs - 1) / plan.jobs};
+}
+
+FrameRange pieceFrames(const RecordingPlan& plan, int64_t piece) {
+    const int64_t first = piece * plan.framesPerPiece;
+    return {first, 1, std::min(plan.framesPerPiece, plan.frames.count - first)};
 }

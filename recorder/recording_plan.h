@@ -54,7 +54,15 @@ struct RecordingPlan {
     std::string picturesDecoded;
     uint32_t seed;
     int fps;
-    FrameRange frames;         // the whole recording, in the order it is written
+    FrameRange frames; // the whole recording, in the order it is written
+    // What a rendering process sends at a time, in turn: a frame, or for a
+    // format encoded in stretches a stretch of this many frames (the last
+    // one shorter).
+    int64_t framesPerPiece;
+    int64_t pieces;
+    // Each piece is sent encoded, its size first (frame_pipe.h), where
+    // otherwise a frame goes as frameBytes of pixels.
+    bool piecesEncoded;
     int cores;                 // those this process may run on
     int jobs;                  // rendering processes, each drawing every jobs-th frame
     int rendererThreads;       // Mesa's rasteriser threads in each of them; 0: none beside it
@@ -85,6 +93,8 @@ uint64_t rendererBytes(const uint32_t* widths, const uint32_t* heights, int pict
 // saying why; empty otherwise.
 std::string boundJobsByMemory(RecordingPlan* plan, int jobsAsked, uint64_t bytesPerRenderer,
                               uint64_t availableBytes);
-// The frames rendering process `worker` (0 to jobs - 1) draws: the recording's
-// worker-th, then every jobs-th after it.
+// The frames rendering process `worker` (0 to jobs - 1) draws where a piece
+// is a frame: the recording's worker-th, then every jobs-th after it.
 FrameRange workerFrames(const RecordingPlan& plan, int worker);
+// The recording's frames in piece `piece`: its first, and how many.
+FrameRange pieceFrames(const RecordingPlan& plan, int64_t piece);

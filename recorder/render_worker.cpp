@@ -78,37 +78,66 @@ int runRenderWorker(const RecordingPlan& plan, int worker, int frameOut) {
         return renderFailedExit;
     }
     FrameApartEncoder encoder;
-    if (plan.format->encodedApart && !startFrameApartEncoder(&encoder, plan, &error)) {
+    if (plan.piecesEncoded && !startFrameApartEncoder(&encoder, plan, &error)) {
         fprintf(stderr, "intro-record: %s\n", error.c_str());
         return renderFailedExit;
     }
-    const FrameRange frames = workerFrames(plan, worker);
     std::vector<uint8_t> pixels(static_cast<size_t>(plan.rendered.width) * plan.rendered.height *
                                 4);
     std::vector<uint8_t> converted(plan.frameBytes);
     std::vector<uint8_t> encoded;
-    for (int64_t i = 0; i < frames.count; ++i) {
-        drawSceneAtFrame(&clock, frames.first + i * frames.stride);
+    // Frame `number` of the recording drawn and converted into `converted`.
+    auto draw = [&](int64_t number) {
+        drawSceneAtFrame(&clock, plan.frames.first + number * plan.frames.stride);
         readOffscreenPixels(offscreen, pixels.data());
-        if (!convertFrame(&conversion, plan, pixels.data(), converted.data())) {
-            fprintf(stderr, "intro-record: no palette could be made for a frame\n");
-            return renderFailedExit;
-        }
-        bool sent;
-        if (plan.format->encodedApart) {
-            if (!encodeFrameApart(&encoder, plan, converted.data(), worker + i * plan.jobs,
-                                  &encoded, &error)) {
-                fprintf(stderr, "intro-record: %s\n", error.c_str());
-                return renderFailedExit;
+        if (convertFrame(&conversion, plan, pixels.data(), converted.data()))
+            return true;
+        error = "no palette could be made for a frame";
+        return false;
+    };
+    auto send = [&](const std::vector<uint8_t>& bytes) {
+        const EncodedFrameSize size = bytes.size();
+        return writeAll(frameOut, reinterpret_cast<const uint8_t*>(&size), sizeof size) &&
+               writeAll(frameOut, bytes.data(), bytes.size());
+    };
+    bool failed = false;
+    if (plan.framesPerPiece == 1) {
+        const FrameRange frames = workerFrames(plan, worker);
+        for (int64_t i = 0; i < frames.count && !failed; ++i) {
+            const int64_t number = worker + i * plan.jobs;
+            if (!draw(number)) {
+                failed = true;
+                break;
             }
-            const EncodedFrameSize size = encoded.size();
-            sent = writeAll(frameOut, reinterpret_cast<const uint8_t*>(&size), sizeof size) &&
-                   writeAll(frameOut, encoded.data(), encoded.size());
-        } else {
-            sent = writeAll(frameOut, converted.data(), converted.size());
+            bool sent;
+            if (plan.piecesEncoded) {
+                failed =
+                    !encodeFrameApart(&encoder, plan, converted.data(), number, &encoded, &error);
+                sent = !failed && send(encoded);
+            } else {
+                sent = writeAll(frameOut, converted.data(), converted.size());
+            }
+            if (!sent)
+                break; // the recorder stopped reading: it has what it wants
         }
-        if (!sent)
-            break; // the recorder stopped reading: it has what it wants
+    } else {
+        for (int64_t piece = worker; piece < plan.pieces && !failed; piece += plan.jobs) {
+            const FrameRange frames = pieceFrames(plan, piece);
+            failed = !beginStretch(&encoder, plan, &error);
+            for (int64_t i = 0; i < frames.count && !failed; ++i)
+                failed =
+                    !draw(frames.first + i) ||
+                    !addStretchFrame(&encoder, plan, converted.data(), frames.first + i, &error);
+            failed = failed || !endStretch(&encoder, plan, &encoded, &error);
+            if (!failed && !send(encoded))
+                break;
+        }
+    }
+    if (failed) {
+        fprintf(stderr, "intro-record: %s\n", error.c_str());
+        stopFrameApartEncoder(&encoder);
+        stopFrameConversion(&conversion);
+        return renderFailedExit;
     }
     stopFrameApartEncoder(&encoder);
     stopFrameConversion(&conversion);

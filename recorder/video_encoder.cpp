@@ -1,6 +1,7 @@
 #include "recorder/video_encoder.h"
 
 #include "recorder/frame_folder.h"
+#include "recorder/webp_stretches.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -92,6 +93,12 @@ bool openVideoOutput(VideoOutput* output, const RecordingPlan& plan, const std::
         return output->frameFolder >= 0;
     }
     const std::string& target = writtenAt;
+    if (format.stretchSeconds > 0) {
+        const int result = avio_open(&output->stretchFile, target.c_str(), AVIO_FLAG_WRITE);
+        if (result < 0)
+            return fail(error, "cannot write '" + plan.output + "': " + avError(result));
+        return true;
+    }
     int result =
         avformat_alloc_output_context2(&output->container, nullptr, format.muxer, target.c_str());
     if (result < 0 || !output->container)
@@ -162,7 +169,7 @@ bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::str
     output->frame->width = plan.written.width;
     output->frame->height = plan.written.height;
     if (!output->container)
-        return true;
+        return true; // frame files, or stretches: no stream to describe
     // After the encoder is open: only then are its extradata and settings final.
     int result = avcodec_parameters_from_context(output->stream->codecpar, output->encoder);
     if (result < 0)
@@ -194,8 +201,20 @@ bool writeVideoFrame(VideoOutput* output, const RecordingPlan& plan, const uint8
     return encode(output, plan, output->frame, error);
 }
 
-bool writeEncodedFrame(VideoOutput* output, const RecordingPlan& plan, const uint8_t* encoded,
+bool writeEncodedPiece(VideoOutput* output, const RecordingPlan& plan, const uint8_t* encoded,
                        size_t size, std::string* error) {
+    if (output->stretchFile) {
+        const FrameRange frames = pieceFrames(plan, output->stretchesWritten++);
+        // Frame times in whole milliseconds, as the encoder gave its frames.
+        const AVRational rate{1, plan.fps}, millisecond{1, 1000};
+        const int64_t milliseconds = av_rescale_q(frames.first + frames.count, rate, millisecond) -
+                                     av_rescale_q(frames.first, rate, millisecond);
+        if (!appendWebpStretch(output->stretchFile, frames.first == 0, encoded, size,
+                               plan.written.width, plan.written.height,
+                               static_cast<int>(milliseconds), error))
+            return fail(error, "cannot write '" + plan.output + "': " + *error);
+        return true;
+    }
     if (size > static_cast<size_t>(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE ||
         av_new_packet(output->packet, static_cast<int>(size)) < 0)
         return fail(error, "out of memory for a frame of " + std::to_string(size) + " bytes");
@@ -207,6 +226,12 @@ bool writeEncodedFrame(VideoOutput* output, const RecordingPlan& plan, const uin
 }
 
 bool finishVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error) {
+    // The stretches came encoded whole: the recorder's encoder holds nothing.
+    if (output->stretchFile) {
+        if (!finishWebpStretches(output->stretchFile, error))
+            return fail(error, "cannot write '" + plan.output + "': " + *error);
+        return true;
+    }
     if (!encode(output, plan, nullptr, error))
         return false;
     if (!output->container)
@@ -229,5 +254,6 @@ void closeVideoOutput(VideoOutput* output) {
     }
     if (output->frameFolder >= 0)
         close(output->frameFolder);
+    avio_closep(&output->stretchFile);
     *output = VideoOutput{};
 }

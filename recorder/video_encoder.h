@@ -13,10 +13,14 @@ struct AVStream;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
+struct AVIOContext;
 
 struct VideoOutput {
     AVFormatContext* container = nullptr; // none for numbered frames
     int frameFolder = -1;                 // theirs, instead
+    // A format encoded in stretches: the file they are strung into, instead.
+    AVIOContext* stretchFile = nullptr;
+    int64_t stretchesWritten = 0;
     AVStream* stream = nullptr;
     AVCodecContext* encoder = nullptr;
     AVFrame* frame = nullptr; // the next frame's planes, for the encoder
@@ -38,9 +42,9 @@ bool startVideoEncoding(VideoOutput* output, const RecordingPlan& plan, std::str
 // The next frame in time, plan.frameBytes as frame_conversion made them.
 bool writeVideoFrame(VideoOutput* output, const RecordingPlan& plan, const uint8_t* converted,
                      std::string* error);
-// The next frame in time, encoded by a rendering process (plan.format's
-// encodedApart): `size` bytes of one packet.
-bool writeEncodedFrame(VideoOutput* output, const RecordingPlan& plan, const uint8_t* encoded,
+// The next piece in time, encoded by a rendering process: `size` bytes of
+// one packet, a frame's (plan.format's encodedApart) or a stretch's.
+bool writeEncodedPiece(VideoOutput* output, const RecordingPlan& plan, const uint8_t* encoded,
                        size_t size, std::string* error);
 // The frames still in the encoder, and the container's end, so the file plays.
 bool finishVideoOutput(VideoOutput* output, const RecordingPlan& plan, std::string* error);

@@ -158,6 +158,53 @@ TEST_P(FramesOfWorkers, DealTheRecordingsFramesInTurn) {
 INSTANTIATE_TEST_SUITE_P(Ranges, FramesOfWorkers, ::testing::ValuesIn(rangeCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+struct PieceCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int cores;
+    int64_t framesPerPiece;
+    int64_t pieces;
+    int jobs;
+    Range last; // the last piece's frames of the recording
+};
+
+void PrintTo(const PieceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PieceCase pieceCases[] = {
+    // An animated WebP in stretches of 2 s, the last one shorter.
+    {"WebpInStretches", {"--seconds", "5", "take.webp"}, 8, 120, 3, 3, {240, 1, 60}},
+    {"WebpAtTwenty", {"--seconds", "5", "--fps", "20", "take.webp"}, 2, 40, 3, 2, {80, 1, 20}},
+    {"WebpShorterThanAStretch", {"--seconds", "0.5", "take.webp"}, 4, 120, 1, 1, {0, 1, 30}},
+    // Every other format sends frame by frame.
+    {"FrameByFrame", {"--seconds", "0.1", "take.mkv"}, 4, 1, 6, 4, {5, 1, 1}},
+};
+
+class PiecesOfRecording : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(PiecesOfRecording, CoverItsFramesInTurnWithNoMoreProcessesThanPieces) {
+    const PieceCase& c = GetParam();
+    const RecordingPlan plan = planOf(c.arguments, c.cores);
+    EXPECT_EQ(plan.framesPerPiece, c.framesPerPiece);
+    EXPECT_EQ(plan.pieces, c.pieces);
+    EXPECT_EQ(plan.jobs, c.jobs);
+    EXPECT_EQ(plan.piecesEncoded, c.framesPerPiece > 1);
+    const FrameRange last = pieceFrames(plan, plan.pieces - 1);
+    EXPECT_EQ(last.first, c.last.first);
+    EXPECT_EQ(last.stride, c.last.stride);
+    EXPECT_EQ(last.count, c.last.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, PiecesOfRecording, ::testing::ValuesIn(pieceCases),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(JobsBoundByStretches, SaysTheRecordingHasSoManyStretches) {
+    RecordingPlan plan = planOf({"--jobs", "6", "--seconds", "5", "take.webp"}, 8);
+    EXPECT_EQ(boundJobsByMemory(&plan, 6, 1, uint64_t{1} << 40),
+              "--jobs 6 lowered to 3: the recording has 3 stretches of 2 s to encode");
+}
+
 } // namespace
 
 namespace {

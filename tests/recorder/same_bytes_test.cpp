@@ -49,9 +49,15 @@ RecordedBytes recordOn(const cpu_set_t& cores, const OutputFormat& format) {
     const std::string folder = makeTemporaryDirectory();
     const bool numbered = !format.extension[0];
     const std::string output = numbered ? folder : folder + "/take" + format.extension;
+    // A format encoded in stretches gets two, drawn by two processes on
+    // several cores and by one on one.
+    const std::string seconds =
+        format.stretchSeconds > 0 ? std::to_string(format.stretchSeconds * 2 - 1) + ".5" : "0.3";
     std::vector<std::string> arguments = {"--seed",     "4242",           "--from",
-                                          "12.9",       "--seconds",      "0.3",
+                                          "12.9",       "--seconds",      seconds,
                                           "--pictures", samplePictures(), "-y"};
+    if (format.stretchSeconds > 0)
+        arguments.insert(arguments.end(), {"--fps", "10"});
     if (numbered)
         arguments.push_back("--frames");
     arguments.push_back(output);
