@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 command -v emcc >/dev/null ||
-  { echo "serve-web: the web build needs Emscripten (emcc): tools/setup-debian.sh installs it" >&2; exit 1; }
+  { echo "serve-web: the web build needs Emscripten (emcc): tools/setup-debian.sh --web installs it" >&2; exit 1; }
 
 cd "$top"
 linux="$top/build/linux"

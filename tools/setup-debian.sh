@@ -12,12 +12,16 @@
 #                                  and its sample pictures needs (the linux-run
 #                                  preset), and Xvfb and xdotool for
 #                                  tools/run-intro.sh --virtual-screen
+#   tools/setup-debian.sh --web    what --run installs, and Emscripten and
+#                                  Python for tools/serve-web.sh, which builds
+#                                  the web page and serves it
 #   tools/setup-debian.sh --help   prints this
 set -euo pipefail
 # shellcheck source=tools/command-line.sh
 . "$(dirname "$0")/command-line.sh"
 
 only_run=0
+web=0
 for argument in "$@"; do
   case "$argument" in
   --help)
@@ -25,6 +29,10 @@ for argument in "$@"; do
     exit 0
     ;;
   --run) only_run=1 ;;
+  --web)
+    only_run=1
+    web=1
+    ;;
   *) refuse_argument "unknown argument '$argument'" ;;
   esac
 done
@@ -43,6 +51,8 @@ run_packages=(
   fonts-liberation
   xvfb xdotool
 )
+# The web page: its compiler, and Python's own web server to serve it.
+web_packages=(emscripten python3)
 # The tests, benchmarks, fuzzer and recorder on top: the fuzzer is built with
 # clang, and libclang-rt-dev is libFuzzer's runtime for the release's own clang;
 # intro-record renders through EGL and writes through FFmpeg's libraries. The
@@ -69,7 +79,7 @@ test_packages=(
   kwin-wayland kwin-x11 kwin-style-breeze plasma-wayland-protocols libwayland-dev
   xfwm4 xfce4-panel i3-wm
   lintian desktop-file-utils appstream man-db
-  emscripten chromium chromium-driver python3-selenium python3-pil ffmpeg
+  "${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil ffmpeg
 )
 # The tests' packages that one release has and the other has not, installed
 # where the archive offers them: Plasma 6 (Debian 13) runs the global
@@ -77,6 +87,7 @@ test_packages=(
 # 12) holds itself.
 test_packages_where_offered=(kglobalacceld)
 packages=("${run_packages[@]}")
+[ "$web" -eq 0 ] || packages+=("${web_packages[@]}")
 offered=()
 if [ "$only_run" -eq 0 ]; then
   packages+=("${test_packages[@]}")
