@@ -44,11 +44,15 @@ EM_JS(void, webCreateCanvas, (int id, int width, int height), {
 });
 
 // The emulation"s immediate mode is started by Emscripten"s own context
-// creation only; a context made through html5.h starts it here. Texture name
+// creation only; a context made through html5.h starts it here. It runs only
+// where it believes WebGL is in use: Module.useWebGL up to 3.1.6 (Debian 12),
+// Browser.useWebGL in later releases (Debian 13). Texture name
 // 0 reads as opaque white, as an unbound texture leaves the colour alone in
 // OpenGL 1.1, where WebGL samples black.
 EM_JS(void, webStartFixedFunction, (), {
     Module.useWebGL = true;
+    if (typeof Browser != "undefined")
+        Browser.useWebGL = true;
     Module.ctx = GLctx;
     if (!GLImmediate.initted)
         GLImmediate.init();
