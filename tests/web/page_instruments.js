@@ -8,6 +8,10 @@
 // releases the animation frames it holds ("held"); in "running" the real
 // animation frames release them as they come, each still a fixed interval of
 // the stepped clock; "flat out" releases each as soon as the page asks.
+// With `vsyncOrigin` set (a display's refresh grid), a released frame moves
+// the clock instead to the display's next refresh, vsyncOrigin plus a whole
+// number of intervals, as a display of that rate resolves a frame the page
+// asked for at its next refresh, however long the page took since the last.
 // With __introTestOptions.realClock set before, the clock and the frames are
 // the browser's own, and the rest only watches.
 (() => {
@@ -19,6 +23,8 @@
   const probe = {
     now: 10000.25,       // ms; set by the test before it starts the presentation
     step: 1000 / 60,     // ms the clock advances at each released frame
+    vsyncOrigin: null,   // ms of the display's refresh 0, or null: no grid
+    vsync: 0,            // the display's last refresh, counted from vsyncOrigin
     calls: 0,            // performance.now() calls
     mode: "held",
     held: [],            // [id, callback] waiting for the next animation frame
@@ -26,6 +32,7 @@
     releasedFrames: 0,
     copies: 0,           // copyTexImage2D calls: one a frame in the capture pass
     copyTimes: [],       // the browser's own clock at each, in ms, the last thousands
+    copyClocks: [],      // the stepped clock at each, in ms, the last thousands
     alerts: 0,           // message boxes (role=alertdialog) put on the page
     wakeLocks: [],       // {type, state: "asked" | "taken" | "refused" | "released", ...}
     errors: [],
@@ -54,7 +61,15 @@
   // One animation frame: the clock moves on an interval and every callback
   // waiting for it is called, as the browser does.
   probe.releaseFrame = () => {
-    probe.now += probe.step;
+    if (probe.vsyncOrigin === null) {
+      probe.now += probe.step;
+    } else {
+      // The refresh after the clock's reading; at least the next one, so
+      // rounding never hands out the same refresh twice.
+      const passed = Math.floor((probe.now - probe.vsyncOrigin) / probe.step);
+      probe.vsync = Math.max(probe.vsync + 1, passed + 1);
+      probe.now = Math.max(probe.now, probe.vsyncOrigin + probe.vsync * probe.step);
+    }
     probe.releasedFrames += 1;
     const callbacks = probe.held;
     probe.held = [];
@@ -72,6 +87,11 @@
   // with how many it released once the page asked for the next, or once
   // `limit` ms of the real clock have passed.
   probe.releaseFrames = async (count, limit) => {
+    return probe.releaseFramesWhile((released) => released < count, limit);
+  };
+
+  // Releases frames as releaseFrames does while `more(released)` holds.
+  probe.releaseFramesWhile = async (more, limit) => {
     const end = Date.now() + limit;
     const asked = async () => {
       while (probe.held.length === 0) {
@@ -82,7 +102,7 @@
       return true;
     };
     let released = 0;
-    while (released < count && await asked()) {
+    while (more(released) && await asked()) {
       probe.releaseFrame();
       released += 1;
     }
@@ -125,8 +145,11 @@
     type.prototype.copyTexImage2D = function copyTexImage2D(...args) {
       probe.copies += 1;
       probe.copyTimes.push(realNow());
-      if (probe.copyTimes.length > 4096)
+      probe.copyClocks.push(probe.now);
+      if (probe.copyTimes.length > 4096) {
         probe.copyTimes.splice(0, 2048);
+        probe.copyClocks.splice(0, 2048);
+      }
       return copy.apply(this, args);
     };
   }
