@@ -22,9 +22,9 @@ TIMELINE_INTERVAL = 1000 / recorder_frames.TIMELINE_RATE  # ms
 # How far a frame's scene time may lie from the recorder's nearest frame, in
 # ms: the program marks each frame's start a few microseconds of polling after
 # it fell due, and the next falls due one interval after that mark, so the
-# frames run late by that much more at each. A quarter of an interval; the
-# rose grows by less than a pixel in it.
-NEAREST_BOUND = TIMELINE_INTERVAL / 4
+# frames run late by that much more at each: under 1 ms at 10 s here. The
+# frames test's 60 Hz frames are late in the same way.
+NEAREST_BOUND = 2.0
 SLIDE_SECONDS = 10
 
 # (display rate, seed, seconds of the display's refreshes to run through, what)
@@ -44,7 +44,6 @@ class Display:
     """The page on a display of `rate` Hz, its refresh 0 at the seed's millisecond."""
 
     def __init__(self, test, rate, seed):
-        self.test = test
         self.rate = rate
         self.refresh = 1000 / rate
         self.origin = seed
