@@ -9,8 +9,8 @@
 # the wall time over the floor (1.00 at the floor) and the output's bytes.
 # Then it captures the running intro on a private Xvfb with FFmpeg's x11grab
 # for as long, on the same cores, and matches every captured frame to the
-# recorder's nearest one of the same seed: the frames the capture repeated
-# and skipped. The first line says when, on what and how busy the machine
+# recorder's nearest one of the same seed (read with gdb as the intro seeds
+# its generator): the frames the capture repeated and skipped. The first line says when, on what and how busy the machine
 # was (the load average). Pin it with taskset to choose the cores.
 #
 #   bench/run-recorder-bench.sh [--seconds N] [--runs N] [--build DIR] [--no-capture]
