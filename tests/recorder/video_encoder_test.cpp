@@ -73,9 +73,10 @@ void PrintTo(const WebpCase& c, std::ostream* os) {
 const WebpCase webpCases[] = {
     {"Sixty", {"--seconds", "0.5"}, 30, 500},
     {"Thirty", {"--seconds", "1", "--fps", "30"}, 30, 1000},
-    // The slide stands still from 18 to 20 s: one picture the whole time,
-    // which WebP's encoder makes a still picture, not an animation.
-    {"StillTwoSeconds", {"--from", "18", "--seconds", "2"}, 1, 2000},
+    // With this seed the slide stands still from 18 to 20 s (the rose's
+    // speed is drawn at random): one picture the whole time, which WebP's
+    // encoder makes a still picture, not an animation.
+    {"StillTwoSeconds", {"--seed", "4242", "--from", "18", "--seconds", "2"}, 1, 2000},
 };
 
 class AnimatedWebp : public ::testing::TestWithParam<WebpCase> {};
