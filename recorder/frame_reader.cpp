@@ -49,7 +49,7 @@ void readAll(FrameReader* reader, const RecordingPlan& plan, std::vector<int> pi
             frame.swap(reader->spare.back());
             reader->spare.pop_back();
         }
-        read = readOne(plan, pipes[static_cast<size_t>(n % plan.jobs)], &frame, lines);
+        read = readOne(plan, pipes[static_cast<size_t>(pieceWorker(plan, n))], &frame, lines);
         if (read != FrameRead::Whole)
             break;
         std::lock_guard<std::mutex> lock(reader->mutex);

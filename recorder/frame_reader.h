@@ -29,7 +29,7 @@ struct FrameReader {
 };
 
 // Starts reading the plan's pieces (frames, or stretches of them), piece n
-// from pipes[n % plan.jobs], at most `ahead` of them waiting; `lines` is the
+// from pipes[pieceWorker(plan, n)], at most `ahead` of them waiting; `lines` is the
 // thread's until stopFrameReader. A piece a process encoded itself is its
 // packet (frame_pipe.h).
 void startFrameReader(FrameReader* reader, const RecordingPlan& plan, const std::vector<int>& pipes,

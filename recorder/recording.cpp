@@ -267,7 +267,8 @@ int runRecording(const RecordingPlan& plan, PictureSnapshot* pictures) {
     }
     stopFrameReader(&reader);
     endProgressLine(&progress);
-    const size_t lastAsked = static_cast<size_t>(piecesDone % plan.jobs);
+    const size_t lastAsked = static_cast<size_t>(
+        piecesDone < plan.pieces ? pieceWorker(plan, piecesDone) : piecesDone % plan.jobs);
     const int workerStatus = stopWorkers(&workers, lastAsked);
     passOnLines(&lines, true);
     closeLines(&lines);

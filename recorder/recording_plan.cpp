@@ -108,3 +108,14 @@ FrameRange pieceFrames(const RecordingPlan& plan, int64_t piece) {
     const int64_t first = piece * plan.framesPerPiece;
     return {first, 1, std::min(plan.framesPerPiece, plan.frames.count - first)};
 }
+
+int pieceWorker(const RecordingPlan& plan, int64_t piece) {
+    const int64_t round = piece / plan.jobs, place = piece % plan.jobs;
+    return static_cast<int>(plan.framesPerPiece == 1 ? place : (place + round) % plan.jobs);
+}
+
+int64_t workerPiece(const RecordingPlan& plan, int worker, int64_t round) {
+    const int64_t place =
+        plan.framesPerPiece == 1 ? worker : ((worker - round) % plan.jobs + plan.jobs) % plan.jobs;
+    return round * plan.jobs + place;
+}

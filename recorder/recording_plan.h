@@ -98,3 +98,12 @@ std::string boundJobsByMemory(RecordingPlan* plan, int jobsAsked, uint64_t bytes
 FrameRange workerFrames(const RecordingPlan& plan, int worker);
 // The recording's frames in piece `piece`: its first, and how many.
 FrameRange pieceFrames(const RecordingPlan& plan, int64_t piece);
+// The rendering process that makes piece `piece`. The pieces go out in
+// rounds, one a process; where a piece is a frame, piece n is process
+// n % jobs's. Stretches go round one process further each round: the
+// slides change every 10 s, and in stretches of 2 s on 5 processes the
+// first process had made every stretch of a slide change, the costliest.
+int pieceWorker(const RecordingPlan& plan, int64_t piece);
+// Of process `worker`'s pieces, the one of round `round`; plan.pieces or
+// more past its last.
+int64_t workerPiece(const RecordingPlan& plan, int worker, int64_t round);

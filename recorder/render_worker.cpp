@@ -121,7 +121,8 @@ int runRenderWorker(const RecordingPlan& plan, int worker, int frameOut) {
                 break; // the recorder stopped reading: it has what it wants
         }
     } else {
-        for (int64_t piece = worker; piece < plan.pieces && !failed; piece += plan.jobs) {
+        for (int64_t round = 0, piece = workerPiece(plan, worker, 0);
+             piece < plan.pieces && !failed; piece = workerPiece(plan, worker, ++round)) {
             const FrameRange frames = pieceFrames(plan, piece);
             failed = !beginStretch(&encoder, plan, &error);
             for (int64_t i = 0; i < frames.count && !failed; ++i)

@@ -199,6 +199,37 @@ TEST_P(PiecesOfRecording, CoverItsFramesInTurnWithNoMoreProcessesThanPieces) {
 INSTANTIATE_TEST_SUITE_P(Pieces, PiecesOfRecording, ::testing::ValuesIn(pieceCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// Each piece is made by one process, which comes to it in its round; and in
+// stretches, the every-fifth ones (a slide's change, every 10 s of 2 s
+// stretches) go to five processes, not all to the first.
+TEST(PiecesOfRecording, EachIsOneProcesssInItsRoundAndSlideChangesGoRound) {
+    for (const char* output : {"take.webp", "take.mp4"}) {
+        for (int cores : {1, 2, 3, 5, 8}) {
+            const RecordingPlan plan = planOf({"--seconds", "50", output}, cores);
+            std::vector<int> made(static_cast<size_t>(plan.pieces), 0);
+            for (int w = 0; w < plan.jobs; ++w)
+                for (int64_t round = 0; workerPiece(plan, w, round) < plan.pieces; ++round) {
+                    const int64_t piece = workerPiece(plan, w, round);
+                    EXPECT_EQ(pieceWorker(plan, piece), w) << output << " piece " << piece;
+                    EXPECT_EQ(piece / plan.jobs, round) << output << " piece " << piece;
+                    ++made[static_cast<size_t>(piece)];
+                }
+            for (int64_t piece = 0; piece < plan.pieces; ++piece)
+                EXPECT_EQ(made[static_cast<size_t>(piece)], 1)
+                    << output << " on " << cores << " cores, piece " << piece;
+        }
+    }
+    const RecordingPlan plan = planOf({"--seconds", "50", "take.webp"}, 5);
+    std::vector<int> changes;
+    for (int64_t piece = 0; piece < 25; piece += 5)
+        changes.push_back(pieceWorker(plan, piece));
+    EXPECT_EQ(changes, (std::vector<int>{0, 1, 2, 3, 4}));
+    // Frame by frame, frame n is process n % jobs's, as workerFrames deals them.
+    const RecordingPlan frames = planOf({"--seconds", "1", "take.mp4"}, 5);
+    for (int64_t n : {0, 4, 5, 59})
+        EXPECT_EQ(pieceWorker(frames, n), n % 5);
+}
+
 TEST(JobsBoundByStretches, SaysTheRecordingHasSoManyStretches) {
     RecordingPlan plan = planOf({"--jobs", "6", "--seconds", "5", "take.webp"}, 8);
     EXPECT_EQ(boundJobsByMemory(&plan, 6, 1, uint64_t{1} << 40),
