@@ -15,8 +15,8 @@ goes forward): to the recorded frame of least difference among the few
 around the next one expected, the next one itself where several are as
 near (a still picture). Matched twice in a row, a frame was repeated; a gap
 between two matches is as many frames skipped. The first frame is sought in
-the whole recording, as the capture starts late, skipping those before the
-intro drew its first (a black window); a frame no recorded one is
+the recording's first seconds, as the capture starts a little late,
+skipping those before the intro drew its first (a black window); a frame no recorded one is
 near (a capture torn between two frames) is left unmatched and counted
 neither way.
 """
@@ -24,6 +24,7 @@ import sys
 
 BEHIND = 2  # recorded frames before the one expected that a match may go back to
 AHEAD = 8  # and after it
+FIRST_SECONDS = 5  # of the recording, where the capture's first frame is sought
 
 
 def frames(path, size):
@@ -55,10 +56,12 @@ def main():
     # captured and recorded is a tenth of one apart, and a black window 50.
     near = 2 * size
     # The capture may start before the window is drawn: it starts at the
-    # first frame near one of the recording.
+    # first frame near one of the recording's first seconds (the capture
+    # begins as the presentation does; a later cycle shows the same slides).
     start = 0
+    opening = range(min(len(recorded), FIRST_SECONDS * 60))
     while start < len(captured):
-        first = nearest(captured[start], recorded, range(len(recorded)), 0)
+        first = nearest(captured[start], recorded, opening, 0)
         if difference(captured[start], recorded[first]) <= near:
             break
         start += 1
