@@ -63,7 +63,8 @@ web_packages=(emscripten python3)
 # close box), xfwm4 with its panel, and i3. The web build compiles with
 # Emscripten and is tested in headless Chromium, driven through its
 # WebDriver by Selenium, its frames compared with the recorder's through PIL;
-# the recorder's bench captures the running intro with FFmpeg's own tool.
+# the recorder's bench captures the running intro with FFmpeg's own tool,
+# reading the seed it drew with gdb.
 test_packages=(
   clang libclang-rt-dev clang-format
   libegl-dev libegl-mesa0 libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
@@ -79,7 +80,7 @@ test_packages=(
   kwin-wayland kwin-x11 kwin-style-breeze plasma-wayland-protocols libwayland-dev
   xfwm4 xfce4-panel i3-wm
   lintian desktop-file-utils appstream man-db
-  "${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil ffmpeg
+  "${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil ffmpeg gdb
 )
 # The tests' packages that one release has and the other has not, installed
 # where the archive offers them: Plasma 6 (Debian 13) runs the global
