@@ -430,6 +430,16 @@ void PrintTo(const DestroyedCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// LeakSanitizer's check at exit stops every thread under a tracer of its own;
+// with the window just gone, as the renderer's threads wind down, that tracer
+// can itself take a SIGSEGV ("Tracer caught signal 11") and the check gives up
+// with exit code 1 (3 runs in about 130 under ASan here, Debian 12 and 13). The
+// program had ended as it should: such a run is tried once more.
+bool leakCheckBrokeDown(int exitCode, const std::string& said) {
+    return exitCode == 1 && said.find("Tracer caught signal") != std::string::npos &&
+           said.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+}
+
 class DestroyedByAnotherClient : public RealModeSwitch,
                                  public ::testing::WithParamInterface<DestroyedCase> {};
 
@@ -460,8 +470,9 @@ TEST_P(DestroyedByAnotherClient, EndsAsACloseDoes) {
         XFlush(x);
         const auto code = waitForExit(program, 10s);
         const std::string said = readFile(directory + "/stderr.txt");
-        if (code && *code == 128 + SIGSEGV && attempt == 1) {
-            std::cout << "[ renderer ] the run crashed (SIGSEGV) as its window went; once more\n";
+        if (code && (*code == 128 + SIGSEGV || leakCheckBrokeDown(*code, said)) && attempt == 1) {
+            std::cout << "[ renderer ] the run crashed as its window went; once more\n"
+                      << said.substr(0, 2000);
             EXPECT_TRUE(restored());
             continue;
         }
@@ -472,7 +483,7 @@ TEST_P(DestroyedByAnotherClient, EndsAsACloseDoes) {
         // A frame under way as the window went may fail; none after.
         EXPECT_LE(errors, 3u) << said.substr(0, 1000);
         ASSERT_TRUE(code.has_value()) << "still running 10 s after its window was destroyed";
-        EXPECT_EQ(*code, 0);
+        EXPECT_EQ(*code, 0) << said.substr(0, 4000);
         EXPECT_TRUE(restored());
         break;
     }
