@@ -11,7 +11,7 @@ rose's rim, by an edge placed a pixel apart.
 import unittest
 
 import recorder_frames
-from intro_page import PageTestCase, setting
+from intro_page import RecorderTestCase
 
 # Levels a colour channel may differ by outside the rim: two rasterisers
 # filtering the same textures round differently, by up to a few levels.
@@ -25,18 +25,7 @@ CASES = [
 ]
 
 
-class WindowedFrames(PageTestCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.recorder = recorder_frames.RecorderReference(setting("INTRO_RECORD"),
-                                                         cls.facts.slide_files)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.recorder.close()
-        super().tearDownClass()
-
+class WindowedFrames(RecorderTestCase):
     def test_frames_match_the_recorders_of_the_same_seed_and_time(self):
         for seed, frame, what in CASES:
             with self.subTest(what, seed=seed, frame=frame):

@@ -9,7 +9,7 @@ import unittest
 from PIL import Image
 
 import recorder_frames
-from intro_page import PageTestCase, setting, wait_until
+from intro_page import RecorderTestCase, wait_until
 
 SEED = 777
 FRAME = 180
@@ -21,18 +21,7 @@ COARSE_TOLERANCE = 16
 BLACK = 8
 
 
-class Fullscreen(PageTestCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.recorder = recorder_frames.RecorderReference(setting("INTRO_RECORD"),
-                                                         cls.facts.slide_files)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.recorder.close()
-        super().tearDownClass()
-
+class Fullscreen(RecorderTestCase):
     def test_the_picture_fills_the_screen_at_its_aspect_until_fullscreen_ends(self):
         page = self.open_page()
         dialog = page.wait_for_dialog()

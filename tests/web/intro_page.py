@@ -242,3 +242,17 @@ class PageTestCase(unittest.TestCase):
             page.set_clock(seed + 0.25)
         page.button(dialog, self.facts.text("IDC_RUN")).click()
 
+
+class RecorderTestCase(PageTestCase):
+    """A page test whose frames are held against intro-record's (cls.recorder)."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.recorder = recorder_frames.RecorderReference(setting("INTRO_RECORD"),
+                                                         cls.facts.slide_files)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.recorder.close()
+        super().tearDownClass()

@@ -16,7 +16,7 @@ import unittest
 import headless_browser
 import recorder_frames
 from frames_test import TOLERANCE
-from intro_page import PROBE, PageTestCase, TimedOut, setting, wait_until
+from intro_page import PROBE, RecorderTestCase, TimedOut, wait_until
 
 TIMELINE_INTERVAL = 1000 / recorder_frames.TIMELINE_RATE  # ms
 # How far a frame's scene time may lie from the recorder's nearest frame, in
@@ -91,18 +91,11 @@ class Display:
         return self.origin + refresh * self.refresh - self.first_frame
 
 
-class FasterDisplays(PageTestCase):
+class FasterDisplays(RecorderTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.recorder = recorder_frames.RecorderReference(setting("INTRO_RECORD"),
-                                                         cls.facts.slide_files)
         cls.recorded_frames = {}
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.recorder.close()
-        super().tearDownClass()
 
     def nearest_timeline_frame(self, drawn):
         frame = round(drawn / TIMELINE_INTERVAL)

@@ -10,7 +10,7 @@ import unittest
 
 import recorder_frames
 from frames_test import TOLERANCE
-from intro_page import PageTestCase, setting, wait_until
+from intro_page import RecorderTestCase, wait_until
 
 SEED = 2024
 # Five seconds into the first slide: the rose half open onto the second.
@@ -24,18 +24,7 @@ CASES = [
 ]
 
 
-class MissingPictures(PageTestCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.recorder = recorder_frames.RecorderReference(setting("INTRO_RECORD"),
-                                                         cls.facts.slide_files)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.recorder.close()
-        super().tearDownClass()
-
+class MissingPictures(RecorderTestCase):
     def test_the_message_once_then_white_where_the_picture_would_show(self):
         for what, slide, served in CASES:
             with self.subTest(what):
